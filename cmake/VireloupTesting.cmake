@@ -1,0 +1,26 @@
+include(GoogleTest)
+
+# vireloup_add_gtest(NAME SOURCES src... LIBS lib... [GUI] [TIMEOUT seconds])
+# Builds one GoogleTest executable and registers each of its cases with CTest,
+# every case with a timeout. GUI tests run on Qt's offscreen platform.
+function(vireloup_add_gtest name)
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vireloup_settings ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VIRELOUP_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  set(env "")
+  if(ARG_GUI)
+    set(env "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
+  endif()
+  if(VIRELOUP_SANITIZE)
+    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+namespace CLI {
+class App;
+}
+
+namespace vireloup::cli {
+
+// Exit statuses shared by every subcommand.
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_failure = 1;
+inline constexpr int exit_usage = 2;
+
+// Each subcommand registers its options on the application and, when it is
+// the one chosen, sets `run` to the action that main calls after parsing.
+using Action = std::function<int()>;
+
+void register_analyze_command(CLI::App& app, Action& run);
+void register_scan_command(CLI::App& app, Action& run);
+void register_report_command(CLI::App& app, Action& run);
+
+} // namespace vireloup::cli

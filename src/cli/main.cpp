@@ -1,0 +1,35 @@
+#include "cli/commands.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    using namespace vireloup::cli;
+
+    CLI::App app{"Vireloup: finds the audio plug-ins that none of your Reaper projects uses."};
+    app.name("vireloup-cli");
+    app.set_version_flag("--version", std::string("vireloup-cli ") + VIRELOUP_VERSION);
+    app.require_subcommand(1);
+
+    Action run;
+    register_analyze_command(app, run);
+    register_scan_command(app, run);
+    register_report_command(app, run);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? exit_ok : exit_usage;
+    }
+
+    try {
+        return run ? run() : exit_usage;
+    } catch (const std::exception& error) {
+        std::cerr << "vireloup-cli: " << error.what() << '\n';
+        return exit_failure;
+    }
+}

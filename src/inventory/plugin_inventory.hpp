@@ -1,0 +1,29 @@
+#pragma once
+
+#include "common/ordered_map.hpp"
+#include "common/platform.hpp"
+
+#include <string>
+#include <vector>
+
+namespace vireloup {
+
+// One installed plug-in: the found entry's name and its full path.
+struct PluginFileInfo {
+    std::string file;
+    std::string path;
+    friend bool operator==(const PluginFileInfo&, const PluginFileInfo&) = default;
+};
+
+// Installed plug-ins by stem, in the order each stem was first recorded.
+using PluginInventory = OrderedMap<std::string, PluginFileInfo>;
+
+// Searches the folders for plug-in files (.dll that pass is_valid_vst_dll,
+// .vst3, .vst). Never fails: whatever cannot be reached is passed over.
+PluginInventory get_plugin_files_from_folders(const std::vector<std::string>& folders,
+                                              Platform platform = host_platform());
+
+// The plug-in library test for one entry found by the "*.dll" search.
+bool is_valid_vst_dll(const std::string& file_path);
+
+} // namespace vireloup
