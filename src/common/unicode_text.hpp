@@ -6,8 +6,8 @@
 namespace vireloup {
 
 // Full Unicode lower-case mapping of UTF-8 text (one character may become
-// several: U+0130 -> "i\u0307"; final sigma handled). Invalid UTF-8 input is
-// never produced by the project's own readers; any such bytes are dropped.
+// several: U+0130 -> "i\u0307"; final sigma handled). Ill-formed UTF-8 (a
+// file name from a foreign disk, say) comes out as U+FFFD.
 std::string to_lower_full(std::string_view utf8);
 
 } // namespace vireloup
