@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/app_services.hpp"
+#include "app/background_work.hpp"
+#include "common/plugin_names.hpp"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QFont;
+class QFrame;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace vireloup::app {
+
+// The wizard window. It is no widget itself: main creates the top-level
+// window and the class builds every widget on it (create_widgets) and owns
+// the state of the two steps. Everything runs on the window's thread, except
+// the jobs handed to `work`.
+//
+// Commands (the methods bound to buttons) are defined in these files:
+//   window_widgets.cpp   create_widgets
+//   step_commands.cpp    add_rpp_files, add_plugin_folder, remove_items,
+//                        clear_all, update_ui, next_step, switch_to_step1/2
+//   analysis_run.cpp     analyze_rpp_files
+//   compare_run.cpp      compare_and_export
+//   session_commands.cpp save_current_session, load_saved_session, show_help
+class RPPPluginExtractorApp {
+public:
+    // Builds the window on root (which must outlive this object) in its
+    // step-1 form.
+    RPPPluginExtractorApp(QWidget* root, AppServices services);
+    ~RPPPluginExtractorApp();
+    RPPPluginExtractorApp(const RPPPluginExtractorApp&) = delete;
+    RPPPluginExtractorApp& operator=(const RPPPluginExtractorApp&) = delete;
+
+    void create_widgets();
+
+    // Commands. Buttons run them through run_command (one guard for all).
+    void add_rpp_files();
+    void add_plugin_folder();
+    void remove_items();
+    void clear_all();
+    void save_current_session();
+    void show_help();
+    void load_saved_session();
+    void next_step();
+    void analyze_rpp_files();
+    void switch_to_step2();
+    void switch_to_step1();
+    void update_ui();
+    void compare_and_export();
+
+    // ---- Helpers for the commands ----
+
+    // Runs one command: an exception that escapes it is written to
+    // services.errors and the window keeps running.
+    void run_command(const char* name, const std::function<void()>& command);
+
+    Dialogs& dialogs() { return *services.dialogs; }
+    const Clock& clock() const { return *services.clock; }
+    Platform platform() const noexcept { return services.platform; }
+
+    // The row text of a list entry: the path's last component as the
+    // platform splits it (vireloup::final_component); "" for a root.
+    QString display_name(const std::string& path) const;
+    // Appends one row for the entry.
+    void append_row(const std::string& path);
+    // Empties the list box, then shows one row per entry, in order. Callers
+    // that enter a step whose list holds entries (after switch_to_step1/2,
+    // which leave the list box empty) fill it with this.
+    void fill_list(const std::vector<std::string>& entries);
+    // The list of the current step: rpp_files at step 1, otherwise
+    // plugin_folders.
+    std::vector<std::string>& current_list();
+
+    // The status line: text and colour ("#RRGGBB"); set_status_font changes
+    // its font (window_style.hpp has the fonts).
+    void set_status(const QString& text, const QString& colour);
+    void set_status_font(const QFont& font);
+
+    // While a BusyScope lives, every command button (session row, step
+    // buttons, Next) is disabled; when it ends they are enabled again and
+    // update_ui decides Next. Long runs hold one for their whole duration, so
+    // no command can run inside them.
+    class BusyScope {
+    public:
+        explicit BusyScope(RPPPluginExtractorApp& app);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        RPPPluginExtractorApp& app_;
+    };
+    [[nodiscard]] bool busy() const noexcept { return busy_depth_ > 0; }
+
+    // For tests: processes events until no run is in progress (the commands
+    // themselves return only after their run has ended; this serves a run
+    // started from a timer or a click). False after timeout_ms.
+    bool wait_until_idle(int timeout_ms);
+
+    // ---- State ----
+    QWidget* root = nullptr;
+
+    QString bg_dark;
+    QString bg_light;
+    QString btn_dark;
+    QString btn_hover;
+    QString text_light;
+    QString text_dark;
+
+    std::vector<std::string> rpp_files;      // UTF-8 paths as the dialog gave them
+    std::vector<std::string> plugin_folders; // UTF-8 paths as the dialog gave them
+    AnalyzedPlugins analyzed_plugins;
+    int step = 1;
+
+    // ---- Widgets (owned by root) ----
+    QLabel* title_label = nullptr;
+    QGroupBox* list_frame = nullptr;
+    QListWidget* file_listbox = nullptr;
+    QFrame* button_frame = nullptr;
+    QLabel* count_label = nullptr;
+    QProgressBar* progress = nullptr;
+    QLabel* status_label = nullptr;
+    QPushButton* next_button = nullptr;
+
+    // The window's grid (rows 0 to 9, column 0). Row 6 holds `progress`; a
+    // run that hides it may place its own widget in that cell.
+    QGridLayout* grid = nullptr;
+    // The title area's first label: the title image or the fallback title.
+    QLabel* title_image_label = nullptr;
+    // The three session and help buttons, in order.
+    std::vector<QPushButton*> session_buttons;
+
+    AppServices services;
+    // Worker threads for long runs; stops them when root is closed.
+    BackgroundWork work;
+
+private:
+    QPushButton* add_step_button(const QString& text, void (RPPPluginExtractorApp::*command)());
+    void rebuild_step_buttons(int for_step);
+    void set_busy(bool on);
+    void build_title_area(QWidget* container);
+
+    int busy_depth_ = 0;
+};
+
+} // namespace vireloup::app
