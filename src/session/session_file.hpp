@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vireloup {
@@ -34,8 +35,9 @@ SessionData make_session_data(int step, const std::vector<std::string>& rpp_file
 std::string session_file_text(const SessionData& data);
 
 // Writes the file safely (an earlier file survives a failed save).
-std::expected<void, std::string> write_session_file(const std::string& path, const SessionData& data,
-                                                    LineEnding line_ending = native_line_ending(host_platform()));
+std::expected<void, std::string>
+write_session_file(const std::string& path, const SessionData& data,
+                   LineEnding line_ending = native_line_ending(host_platform()));
 
 struct SessionReadError {
     enum class Kind { CannotLoad, IncompatibleVersion };
@@ -43,6 +45,13 @@ struct SessionReadError {
     std::string description; // for CannotLoad
 };
 
+// Reads and tests a session file: UTF-8 without a byte-order mark, one JSON
+// object, "version" exactly the string "1.0", every other known member of its
+// type when present (unknown members are ignored; of duplicate keys the last
+// one counts).
 std::expected<SessionData, SessionReadError> read_session_file(const std::string& path);
+
+// The same tests on a file's bytes.
+std::expected<SessionData, SessionReadError> parse_session_text(std::string_view bytes);
 
 } // namespace vireloup

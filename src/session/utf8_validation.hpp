@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace vireloup {
+
+// The offset of the first byte that does not belong to well-formed UTF-8
+// (no overlong forms, no surrogates, nothing above U+10FFFF), or nothing.
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
+
+} // namespace vireloup
