@@ -8,9 +8,9 @@ namespace vireloup {
 // A local date and time without a zone, as the clock gives it.
 struct LocalDateTime {
     int year = 1970;
-    int month = 1;  // 1..12
-    int day = 1;    // 1..31
-    int hour = 0;   // 0..23
+    int month = 1; // 1..12
+    int day = 1;   // 1..31
+    int hour = 0;  // 0..23
     int minute = 0;
     int second = 0;
     int microsecond = 0; // 0..999999
