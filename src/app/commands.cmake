@@ -1,0 +1,6 @@
+# The dialog seam, the comparison run with its results, the session and help
+# commands. Added to vireloup_gui, which window.cmake defines.
+target_sources(vireloup_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/file_types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt_dialogs.cpp
+)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/dialogs.hpp"
+#include "common/platform.hpp"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vireloup::app {
+
+// The type lists of the window's file dialogs, with the patterns as the user
+// reads them; name_filters turns them into what the dialog needs.
+QList<FileType> project_file_types(); // ("Reaper files", "*.rpp"), ("All files", "*.*")
+QList<FileType> report_file_types();  // ("Text files", "*.txt"), ("All files", "*.*")
+QList<FileType> session_file_types(); // ("VRL files", "*.vrl"), ("All files", "*.*")
+
+// Qt name filters such as "Text files (*.txt)", in the given order. On
+// Windows the patterns are kept; elsewhere "*.*" becomes "*", since there it
+// would hide every name without a dot.
+QStringList name_filters(const QList<FileType>& types, Platform platform);
+
+// path with default_extension (".txt") appended when its last component has
+// no extension; an empty path stays empty.
+QString with_default_extension(const QString& path, const QString& default_extension, Platform platform);
+
+} // namespace vireloup::app

@@ -1,0 +1,121 @@
+#include "app/qt_dialogs.hpp"
+
+#include "app/file_types.hpp"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace vireloup::app {
+
+namespace {
+
+void apply_style(QFileDialog& dialog, QtDialogs::FileDialogStyle style)
+{
+    if (style == QtDialogs::FileDialogStyle::QtOwn) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    }
+}
+
+// File names, list rows and paths can look like markup: every box shows its
+// text as it is.
+QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                     const QString& text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton default_button)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_button);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
+QtDialogs::QtDialogs(QWidget* parent, FileDialogStyle style, Platform platform)
+    : parent_(parent), style_(style), platform_(platform)
+{
+}
+
+QStringList QtDialogs::open_files(const QString& title, const QList<FileType>& types)
+{
+    QFileDialog dialog(parent_, title);
+    apply_style(dialog, style_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(name_filters(types, platform_));
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
+QString QtDialogs::open_file(const QString& title, const QList<FileType>& types)
+{
+    QFileDialog dialog(parent_, title);
+    apply_style(dialog, style_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(name_filters(types, platform_));
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
+}
+
+QString QtDialogs::save_file(const QString& title, const QList<FileType>& types,
+                             const QString& default_extension, const QString& initial_name)
+{
+    QFileDialog dialog(parent_, title);
+    apply_style(dialog, style_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(name_filters(types, platform_));
+    QString suffix = default_extension;
+    if (suffix.startsWith(QLatin1Char('.'))) {
+        suffix.remove(0, 1);
+    }
+    dialog.setDefaultSuffix(suffix);
+    if (!initial_name.isEmpty()) {
+        dialog.selectFile(initial_name);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    // Native dialogs do not all honour the default suffix.
+    return with_default_extension(dialog.selectedFiles().value(0), default_extension, platform_);
+}
+
+QString QtDialogs::choose_folder(const QString& title)
+{
+    QFileDialog dialog(parent_, title);
+    apply_style(dialog, style_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
+}
+
+void QtDialogs::show_info(const QString& title, const QString& text)
+{
+    show_box(parent_, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtDialogs::show_warning(const QString& title, const QString& text)
+{
+    show_box(parent_, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtDialogs::show_error(const QString& title, const QString& text)
+{
+    show_box(parent_, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtDialogs::ask_yes_no(const QString& title, const QString& text)
+{
+    return show_box(parent_, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+} // namespace vireloup::app

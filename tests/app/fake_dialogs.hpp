@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/dialogs.hpp"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <variant>
+#include <vector>
+
+namespace vireloup::app::testing {
+
+enum class DialogKind { OpenFiles, OpenFile, SaveFile, ChooseFolder, Info, Warning, Error, YesNo };
+
+// One dialog or box as the window asked for it.
+struct DialogCall {
+    DialogKind kind = DialogKind::Info;
+    QString title;
+    QString text;              // message boxes
+    QList<FileType> types;     // file dialogs
+    QString default_extension; // save dialog
+    QString initial_name;      // save dialog
+};
+
+// A message box as the user saw it: compare with EXPECT_EQ / ElementsAre.
+struct Box {
+    DialogKind kind = DialogKind::Info;
+    QString title;
+    QString text;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+void PrintTo(DialogKind kind, std::ostream* out);
+void PrintTo(const Box& box, std::ostream* out);
+
+// A Dialogs that answers from a script, in order, and records every call.
+//
+// Each file dialog and each yes/no question takes the next scripted answer,
+// which must be of its kind; an unscripted or mismatched dialog fails the
+// running test and is answered as cancelled (or "no"). Information, warning
+// and error boxes need no answer.
+class FakeDialogs final : public Dialogs {
+public:
+    // Scripting, in the order the dialogs will appear. Empty = cancelled.
+    FakeDialogs& answer_open_files(QStringList paths);
+    FakeDialogs& answer_open_file(QString path);
+    FakeDialogs& answer_save_file(QString path);
+    FakeDialogs& answer_folder(QString path);
+    FakeDialogs& answer_yes_no(bool yes);
+
+    // Called for every dialog and box as it opens, before it is answered:
+    // lets a test look at the window at that moment.
+    std::function<void(const DialogCall&)> on_open;
+
+    [[nodiscard]] const std::vector<DialogCall>& calls() const noexcept { return calls_; }
+    // The message boxes (information, warning, error, yes/no) in order.
+    [[nodiscard]] std::vector<Box> boxes() const;
+    // The calls of one kind, in order.
+    [[nodiscard]] std::vector<DialogCall> calls_of(DialogKind kind) const;
+    [[nodiscard]] std::size_t unused_answers() const noexcept { return answers_.size(); }
+    void clear_calls() { calls_.clear(); }
+
+    QStringList open_files(const QString& title, const QList<FileType>& types) override;
+    QString open_file(const QString& title, const QList<FileType>& types) override;
+    QString save_file(const QString& title, const QList<FileType>& types, const QString& default_extension,
+                      const QString& initial_name) override;
+    QString choose_folder(const QString& title) override;
+
+    void show_info(const QString& title, const QString& text) override;
+    void show_warning(const QString& title, const QString& text) override;
+    void show_error(const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+
+private:
+    struct Answer {
+        DialogKind kind;
+        std::variant<QStringList, QString, bool> value;
+    };
+
+    void record(const DialogCall& call);
+    // The next answer if it is of this kind; otherwise a test failure.
+    std::optional<Answer> take(DialogKind kind, const QString& title);
+
+    std::deque<Answer> answers_;
+    std::vector<DialogCall> calls_;
+};
+
+} // namespace vireloup::app::testing
