@@ -3,4 +3,6 @@
 target_sources(vireloup_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/compare_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/session_commands.cpp
 )
