@@ -4,7 +4,9 @@
 #include "app/background_work.hpp"
 #include "common/plugin_names.hpp"
 
+#include <QMargins>
 #include <QString>
+#include <Qt>
 
 #include <functional>
 #include <string>
@@ -84,6 +86,12 @@ public:
     // plugin_folders.
     std::vector<std::string>& current_list();
 
+    // Puts widget (a child of root) in grid row `row`, column 0, with the
+    // outer padding (left, top, right, bottom) and placement in its cell. A
+    // hidden widget leaves its cell empty, padding included; a second widget
+    // may share a cell whose first is hidden (row 6 during a run).
+    void place_in_grid(QWidget* widget, int row, QMargins padding, Qt::Alignment alignment);
+
     // The status line: text and colour ("#RRGGBB"); set_status_font changes
     // its font (window_style.hpp has the fonts).
     void set_status(const QString& text, const QString& colour);
@@ -148,7 +156,10 @@ public:
     BackgroundWork work;
 
 private:
-    QPushButton* add_step_button(const QString& text, void (RPPPluginExtractorApp::*command)());
+    // A button in the common style, appended to a button row, running command
+    // through run_command.
+    QPushButton* make_command_button(QWidget* row, const QString& text,
+                                     void (RPPPluginExtractorApp::*command)());
     void rebuild_step_buttons(int for_step);
     void set_busy(bool on);
     void build_title_area(QWidget* container);

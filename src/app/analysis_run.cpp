@@ -1,0 +1,76 @@
+#include "app/rpp_plugin_extractor_app.hpp"
+
+#include "app/window_style.hpp"
+
+#include <QFuture>
+#include <QProgressBar>
+
+#include <optional>
+
+namespace vireloup::app {
+
+namespace {
+
+using ReadResult = std::expected<PluginNameSet, std::string>;
+
+} // namespace
+
+void RPPPluginExtractorApp::analyze_rpp_files()
+{
+    if (rpp_files.empty()) {
+        dialogs().show_warning(QStringLiteral("Warning"), QStringLiteral("No files selected!"));
+        return;
+    }
+    std::size_t failures = 0;
+    {
+        BusyScope busy_for_run(*this);
+        // The buttons are disabled, so the list cannot change during the
+        // run; it is walked over a copy all the same.
+        const std::vector<std::string> projects = rpp_files;
+        progress->setMaximum(static_cast<int>(projects.size()));
+        progress->setValue(0);
+        analyzed_plugins.clear();
+
+        // Every project is queued at once; the worker threads read ahead of
+        // the one whose result is taken next, in list order.
+        std::vector<QFuture<ReadResult>> reads;
+        reads.reserve(projects.size());
+        for (const std::string& path : projects) {
+            reads.push_back(
+                work.start([reader = services.read_project, path](std::stop_token stop) -> ReadResult {
+                    if (stop.stop_requested()) {
+                        return std::unexpected(std::string("stopped"));
+                    }
+                    return reader(path);
+                }));
+        }
+
+        for (std::size_t i = 0; i < projects.size(); ++i) {
+            const QString name = display_name(projects[i]);
+            set_status(QStringLiteral("Analyzing %1...").arg(name),
+                       QString::fromLatin1(style::status_reading));
+            std::optional<ReadResult> result = work.wait(reads[i]);
+            if (!result) {
+                return; // the window is closing
+            }
+            if (*result) {
+                analyzed_plugins.insert_or_assign(projects[i], std::move(**result));
+            } else {
+                ++failures;
+                dialogs().show_error(QStringLiteral("Error"),
+                                     QStringLiteral("Error reading %1:\n%2")
+                                         .arg(name, QString::fromStdString(result->error())));
+            }
+            progress->setValue(static_cast<int>(i + 1));
+        }
+
+        switch_to_step2();
+        fill_list(plugin_folders);
+    }
+    if (failures > 0) {
+        dialogs().show_warning(QStringLiteral("Warning"),
+                               QStringLiteral("%1 file(s) could not be analyzed").arg(failures));
+    }
+}
+
+} // namespace vireloup::app

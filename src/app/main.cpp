@@ -1,0 +1,42 @@
+// The vireloup program: the wizard window.
+#include "app/app_services.hpp"
+#include "app/image_support.hpp"
+#include "app/qt_dialogs.hpp"
+#include "app/resource_dir.hpp"
+#include "app/rpp_plugin_extractor_app.hpp"
+#include "common/local_time.hpp"
+
+#include <QApplication>
+#include <QImageReader>
+#include <QWidget>
+
+#include <iostream>
+
+int main()
+{
+    using namespace vireloup;
+    using namespace vireloup::app;
+
+    // Qt gets only the program's name: the window reads no command line, and
+    // Qt's own options (-style, -platform...) are not taken from it either.
+    static char program_name[] = "vireloup";
+    static char* qt_argv[] = {program_name, nullptr};
+    static int qt_argc = 1;
+    QApplication application(qt_argc, qt_argv);
+
+    IMAGE_SUPPORT_AVAILABLE = decide_image_support(QImageReader::supportedImageFormats(), std::cout);
+
+    QWidget root;
+    QtDialogs dialogs(&root);
+    const SystemClock clock;
+
+    AppServices services;
+    services.dialogs = &dialogs;
+    services.clock = &clock;
+    services.image_support_available = IMAGE_SUPPORT_AVAILABLE;
+    services.resource_dir = program_files_dir(QCoreApplication::applicationDirPath(), host_platform());
+
+    RPPPluginExtractorApp window(&root, std::move(services));
+    root.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,147 @@
+#include "app/rpp_plugin_extractor_app.hpp"
+
+#include "app/command_guard.hpp"
+#include "app/window_style.hpp"
+#include "common/path_text.hpp"
+#include "project/extract_plugins.hpp"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QThread>
+#include <QWidget>
+
+#include <utility>
+
+namespace vireloup::app {
+
+RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices app_services)
+    : root(root_window), services(std::move(app_services)), work(services.reader_threads)
+{
+    if (!services.read_project) {
+        services.read_project = &extract_plugins;
+    }
+    work.stop_when_closed(root);
+
+    root->setWindowTitle(QStringLiteral("Vireloup"));
+    root->resize(900, 850);
+
+    bg_dark = QString::fromLatin1(style::bg_dark);
+    bg_light = QString::fromLatin1(style::bg_light);
+    btn_dark = QString::fromLatin1(style::btn_dark);
+    btn_hover = QString::fromLatin1(style::btn_hover);
+    text_light = QString::fromLatin1(style::text_light);
+    text_dark = QString::fromLatin1(style::text_dark);
+
+    root->setObjectName(QString::fromLatin1(style::root_name));
+    root->setStyleSheet(
+        style::window_style_sheet({bg_dark, bg_light, btn_dark, btn_hover, text_light, text_dark}));
+
+    rpp_files.clear();
+    plugin_folders.clear();
+    analyzed_plugins.clear();
+    step = 1;
+
+    create_widgets();
+}
+
+RPPPluginExtractorApp::~RPPPluginExtractorApp() = default;
+
+void RPPPluginExtractorApp::run_command(const char* name, const std::function<void()>& command)
+{
+    run_guarded(name, command, *services.errors);
+}
+
+QString RPPPluginExtractorApp::display_name(const std::string& path) const
+{
+    return QString::fromStdString(final_component(path, services.platform));
+}
+
+void RPPPluginExtractorApp::append_row(const std::string& path)
+{
+    file_listbox->addItem(display_name(path));
+}
+
+void RPPPluginExtractorApp::fill_list(const std::vector<std::string>& entries)
+{
+    file_listbox->clear();
+    for (const std::string& entry : entries) {
+        append_row(entry);
+    }
+}
+
+std::vector<std::string>& RPPPluginExtractorApp::current_list()
+{
+    return step == 1 ? rpp_files : plugin_folders;
+}
+
+void RPPPluginExtractorApp::place_in_grid(QWidget* widget, int row, QMargins padding, Qt::Alignment alignment)
+{
+    // A layout, not a wrapper widget, carries the padding: when the widget
+    // is hidden the layout is empty and the grid gives the cell no space.
+    auto* cell = new QVBoxLayout;
+    cell->setContentsMargins(padding);
+    cell->setSpacing(0);
+    cell->addWidget(widget, 0, alignment);
+    grid->addLayout(cell, row, 0);
+}
+
+void RPPPluginExtractorApp::set_status(const QString& text, const QString& colour)
+{
+    status_label->setText(text);
+    status_label->setStyleSheet(style::status_style_sheet(colour, bg_dark));
+}
+
+void RPPPluginExtractorApp::set_status_font(const QFont& font)
+{
+    status_label->setFont(font);
+}
+
+RPPPluginExtractorApp::BusyScope::BusyScope(RPPPluginExtractorApp& app) : app_(app)
+{
+    if (app_.busy_depth_++ == 0) {
+        app_.set_busy(true);
+    }
+}
+
+RPPPluginExtractorApp::BusyScope::~BusyScope()
+{
+    if (--app_.busy_depth_ == 0) {
+        app_.set_busy(false);
+    }
+}
+
+void RPPPluginExtractorApp::set_busy(bool on)
+{
+    for (QPushButton* button : session_buttons) {
+        button->setEnabled(!on);
+    }
+    for (QPushButton* button : button_frame->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        button->setEnabled(!on);
+    }
+    if (on) {
+        next_button->setEnabled(false);
+    } else {
+        update_ui();
+    }
+}
+
+bool RPPPluginExtractorApp::wait_until_idle(int timeout_ms)
+{
+    const QDeadlineTimer deadline(timeout_ms);
+    while (busy() || work.waiting()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace vireloup::app

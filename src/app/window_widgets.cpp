@@ -1,0 +1,239 @@
+#include "app/rpp_plugin_extractor_app.hpp"
+
+#include "app/title_image.hpp"
+#include "app/window_style.hpp"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <ostream>
+
+namespace vireloup::app {
+
+namespace {
+
+// Rows of text the list box asks room for.
+constexpr int list_rows = 15;
+constexpr int progress_length = 400;
+
+// A list box whose requested height is a number of rows of its font.
+class RowListBox final : public QListWidget {
+public:
+    RowListBox(int rows, QWidget* parent) : QListWidget(parent), rows_(rows) {}
+
+    QSize sizeHint() const override
+    {
+        const QSize base = QListWidget::sizeHint();
+        const int frame = 2 * frameWidth();
+        return {base.width(), rows_ * fontMetrics().lineSpacing() + frame};
+    }
+
+private:
+    int rows_;
+};
+
+QLabel* make_label(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    return label;
+}
+
+// A frame whose buttons sit side by side from the left, 5 px of outer
+// padding left and right of each.
+QFrame* make_button_row(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(5, 0, 5, 0);
+    row->setSpacing(10);
+    return frame;
+}
+
+QString credit_text()
+{
+    return QStringLiteral("Vireloup %1 \u00B7 free and open source, made for Reaper users")
+        .arg(QString::fromLatin1(VIRELOUP_VERSION));
+}
+
+} // namespace
+
+void RPPPluginExtractorApp::create_widgets()
+{
+    grid = new QGridLayout(root);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    // Row 0: title image (or fallback title) and subtitle.
+    auto* title_container = new QWidget(root);
+    build_title_area(title_container);
+    place_in_grid(title_container, 0, {0, 20, 0, 10}, Qt::AlignTop | Qt::AlignHCenter);
+
+    // Row 1: step title.
+    title_label = make_label(QStringLiteral("Step 1: Select RPP files"), style::step_title_font(), root);
+    place_in_grid(title_label, 1, {0, 10, 0, 10}, Qt::AlignCenter);
+
+    // Row 2: session and help buttons.
+    auto* session_row = make_button_row(root);
+    session_buttons = {
+        make_command_button(session_row, QStringLiteral("\U0001F4BE Save session"),
+                            &RPPPluginExtractorApp::save_current_session),
+        make_command_button(session_row, QStringLiteral("\U0001F4C2 Load session"),
+                            &RPPPluginExtractorApp::load_saved_session),
+        make_command_button(session_row, QStringLiteral("\u2753 Help"), &RPPPluginExtractorApp::show_help),
+    };
+    place_in_grid(session_row, 2, {0, 5, 0, 5}, Qt::AlignCenter);
+
+    // Row 3: the captioned list with its scroll bar.
+    list_frame = new QGroupBox(QStringLiteral("Selected RPP files"), root);
+    list_frame->setFont(style::frame_caption_font());
+    auto* frame_layout = new QHBoxLayout(list_frame);
+    frame_layout->setContentsMargins(0, 0, 0, 0);
+    frame_layout->setSpacing(0);
+    file_listbox = new RowListBox(list_rows, list_frame);
+    file_listbox->setFont(style::list_font());
+    file_listbox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    file_listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list_cell = new QVBoxLayout;
+    list_cell->setContentsMargins(5, 5, 5, 5);
+    list_cell->addWidget(file_listbox);
+    frame_layout->addLayout(list_cell, 1);
+    auto* scroll_bar = new QScrollBar(Qt::Vertical, list_frame);
+    frame_layout->addWidget(scroll_bar);
+    QScrollBar* list_bar = file_listbox->verticalScrollBar();
+    QObject::connect(list_bar, &QScrollBar::rangeChanged, scroll_bar,
+                     [scroll_bar, list_bar](int low, int high) {
+                         scroll_bar->setRange(low, high);
+                         scroll_bar->setPageStep(list_bar->pageStep());
+                         scroll_bar->setSingleStep(list_bar->singleStep());
+                     });
+    QObject::connect(list_bar, &QScrollBar::valueChanged, scroll_bar, &QScrollBar::setValue);
+    QObject::connect(scroll_bar, &QScrollBar::valueChanged, list_bar, &QScrollBar::setValue);
+    scroll_bar->setRange(list_bar->minimum(), list_bar->maximum());
+    place_in_grid(list_frame, 3, {20, 10, 20, 10}, {});
+
+    // Row 4: the step buttons.
+    button_frame = make_button_row(root);
+    rebuild_step_buttons(1);
+    place_in_grid(button_frame, 4, {0, 10, 0, 10}, Qt::AlignCenter);
+
+    // Row 5: count.
+    count_label = make_label(QStringLiteral("0 RPP file(s) selected"), style::count_font(), root);
+    place_in_grid(count_label, 5, {0, 5, 0, 5}, Qt::AlignCenter);
+
+    // Row 6: progress.
+    progress = new QProgressBar(root);
+    progress->setOrientation(Qt::Horizontal);
+    progress->setFixedWidth(progress_length);
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    progress->setTextVisible(false);
+    place_in_grid(progress, 6, {0, 10, 0, 10}, Qt::AlignCenter);
+
+    // Row 7: status line.
+    status_label = make_label(QString(), style::status_font(), root);
+    set_status(QStringLiteral("Ready"), QString::fromLatin1(style::status_ready));
+    place_in_grid(status_label, 7, {0, 5, 0, 5}, Qt::AlignCenter);
+
+    // Row 8: Next.
+    next_button = new QPushButton(QStringLiteral("Next"), root);
+    next_button->setObjectName(QString::fromLatin1(style::next_button_name));
+    next_button->setFont(style::next_button_font());
+    next_button->setEnabled(false);
+    QObject::connect(next_button, &QPushButton::clicked, root,
+                     [this] { run_command("next_step", [this] { next_step(); }); });
+    place_in_grid(next_button, 8, {0, 20, 0, 20}, Qt::AlignCenter);
+
+    // Row 9: credit.
+    auto* credit = make_label(credit_text(), style::credit_font(), root);
+    place_in_grid(credit, 9, {0, 10, 0, 20}, Qt::AlignBottom | Qt::AlignHCenter);
+
+    for (int row = 0; row <= 9; ++row) {
+        grid->setRowStretch(row, row == 3 ? 1 : 0);
+    }
+    grid->setColumnStretch(0, 1);
+}
+
+void RPPPluginExtractorApp::build_title_area(QWidget* container)
+{
+    auto* stack = new QVBoxLayout(container);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    std::ostream& console = *services.console;
+    title_image_label = nullptr;
+    if (services.image_support_available) {
+        const QString path = title_image_path(services.resource_dir);
+        std::expected<QImage, std::string> image = load_title_image(path, console);
+        std::string error;
+        if (image) {
+            const QPixmap picture = QPixmap::fromImage(*image);
+            if (picture.isNull()) {
+                error = "the picture could not be made from " + path.toStdString();
+            } else {
+                title_image_label = new QLabel(container);
+                title_image_label->setPixmap(picture);
+                stack->addWidget(title_image_label, 0, Qt::AlignTop | Qt::AlignHCenter);
+                console << "Image chargée avec succès!\n" << std::flush;
+            }
+        } else {
+            error = image.error();
+        }
+        if (!error.empty()) {
+            console << "Erreur lors du chargement de l'image: " << error << '\n' << std::flush;
+        }
+    }
+    if (title_image_label == nullptr) {
+        title_image_label = make_label(QStringLiteral("Vireloup"), style::fallback_title_font(), container);
+        title_image_label->setObjectName(QString::fromLatin1(style::fallback_title_name));
+        stack->addWidget(title_image_label, 0, Qt::AlignTop | Qt::AlignHCenter);
+    }
+
+    auto* subtitle =
+        make_label(QStringLiteral("Which plugins are unused?"), style::subtitle_font(), container);
+    subtitle->setObjectName(QString::fromLatin1(style::subtitle_name));
+    stack->addSpacing(5);
+    stack->addWidget(subtitle, 0, Qt::AlignHCenter);
+}
+
+QPushButton* RPPPluginExtractorApp::make_command_button(QWidget* row, const QString& text,
+                                                        void (RPPPluginExtractorApp::*command)())
+{
+    auto* button = new QPushButton(text, row);
+    button->setFont(style::button_font());
+    button->setEnabled(!busy());
+    row->layout()->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, root, [this, command, name = text.toStdString()] {
+        run_command(name.c_str(), [this, command] { (this->*command)(); });
+    });
+    return button;
+}
+
+void RPPPluginExtractorApp::rebuild_step_buttons(int for_step)
+{
+    for (QWidget* old : button_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        delete old;
+    }
+    if (for_step == 1) {
+        make_command_button(button_frame, QStringLiteral("Add RPP files"),
+                            &RPPPluginExtractorApp::add_rpp_files);
+    } else {
+        make_command_button(button_frame, QStringLiteral("Add plugin folder(s)"),
+                            &RPPPluginExtractorApp::add_plugin_folder);
+    }
+    make_command_button(button_frame, QStringLiteral("Remove selection"),
+                        &RPPPluginExtractorApp::remove_items);
+    make_command_button(button_frame, QStringLiteral("Remove all"), &RPPPluginExtractorApp::clear_all);
+}
+
+} // namespace vireloup::app
