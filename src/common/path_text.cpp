@@ -20,10 +20,59 @@ bool is_separator(char c, Platform platform)
     return c == '/' || (platform == Platform::Windows && c == '\\');
 }
 
+bool is_drive_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Skips one component starting at `at` and the separator after it.
+std::size_t skip_component(std::string_view path, std::size_t at, Platform platform)
+{
+    while (at < path.size() && !is_separator(path[at], platform)) {
+        ++at;
+    }
+    return at < path.size() ? at + 1 : at;
+}
+
+// Length of the part of a Windows path that names a drive or share rather
+// than a folder on it: "C:", "\\server\share\", "\\?\C:\", "\\?\UNC\server\share\".
+std::size_t windows_root_length(std::string_view path)
+{
+    constexpr Platform win = Platform::Windows;
+    if (path.size() >= 2 && is_separator(path[0], win) && is_separator(path[1], win)) {
+        std::size_t at = 2;
+        const bool device =
+            path.size() >= 4 && (path[2] == '?' || path[2] == '.') && is_separator(path[3], win);
+        if (!device) {
+            at = skip_component(path, at, win);   // server
+            return skip_component(path, at, win); // share
+        }
+        at = 4;
+        const std::string_view rest = path.substr(at);
+        if (rest.size() >= 2 && is_drive_letter(rest[0]) && rest[1] == ':') {
+            return at + 2;
+        }
+        if (rest.size() >= 3 && (rest.substr(0, 3) == "UNC" || rest.substr(0, 3) == "unc") &&
+            (rest.size() == 3 || is_separator(rest[3], win))) {
+            at = skip_component(path, at, win); // UNC
+            at = skip_component(path, at, win); // server
+            return skip_component(path, at, win);
+        }
+        return skip_component(path, at, win); // the device's name
+    }
+    if (path.size() >= 2 && is_drive_letter(path[0]) && path[1] == ':') {
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string final_component(std::string_view path, Platform platform)
 {
+    if (platform == Platform::Windows) {
+        path.remove_prefix(windows_root_length(path));
+    }
     std::size_t end = path.size();
     while (end > 0 && is_separator(path[end - 1], platform)) {
         --end;
@@ -32,19 +81,7 @@ std::string final_component(std::string_view path, Platform platform)
     while (begin > 0 && !is_separator(path[begin - 1], platform)) {
         --begin;
     }
-    std::string_view last = path.substr(begin, end - begin);
-    if (platform == Platform::Windows && begin == 0) {
-        // "C:" or "C:name": the drive is no component of its own.
-        if (last.size() >= 2 && last[1] == ':') {
-            last.remove_prefix(2);
-        }
-    }
-    if (platform == Platform::Windows && begin == 2 && path.size() >= 2 && is_separator(path[0], platform) &&
-        is_separator(path[1], platform)) {
-        // "\\server" alone names no folder.
-        return {};
-    }
-    return std::string(last);
+    return std::string(path.substr(begin, end - begin));
 }
 
 } // namespace vireloup

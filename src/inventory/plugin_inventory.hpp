@@ -23,8 +23,7 @@ using PluginInventory = OrderedMap<std::string, PluginFileInfo>;
 // .vst3, .vst). Never fails: whatever cannot be reached is passed over.
 // When stop is requested the walk ends early with what it has found so far.
 PluginInventory get_plugin_files_from_folders(const std::vector<std::string>& folders,
-                                              Platform platform = host_platform(),
-                                              std::stop_token stop = {});
+                                              Platform platform = host_platform(), std::stop_token stop = {});
 
 // The plug-in library test for one entry found by the "*.dll" search.
 bool is_valid_vst_dll(const std::string& file_path);

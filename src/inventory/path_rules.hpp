@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/platform.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace vireloup {
+
+// The separator a platform writes between path components.
+constexpr char native_separator(Platform platform) noexcept
+{
+    return platform == Platform::Windows ? '\\' : '/';
+}
+
+// The form in which a listed folder begins every path found below it:
+// separators turned into the platform's own (Windows reads both slashes,
+// other systems only "/"), doubled separators and "." components dropped,
+// no trailing separator. Nothing is resolved: ".." and links stay as given.
+// A folder that is only "." stays "."; a root stays a root ("/", "C:\\");
+// a Windows share keeps its two leading separators ("\\\\server\\share").
+std::string native_folder_form(std::string_view folder, Platform platform);
+
+// `relative` (components already joined with the platform's separator) below
+// a folder in native form, with exactly one separator between them:
+// ("/", "X.dll") -> "/X.dll", ("C:", "X.dll") -> "C:X.dll".
+std::string join_below(std::string_view native_folder, std::string_view relative, Platform platform);
+
+// Whether a name matches the search pattern "*" + extension. The star takes
+// any run, a leading dot included, so ".dll" itself matches "*.dll". Windows
+// ignores the case of (ASCII) letters; other systems respect it.
+// `extension` is given in lower case, with its dot: ".vst3".
+bool matches_extension_pattern(std::string_view name, std::string_view extension, Platform platform);
+
+} // namespace vireloup
