@@ -1,0 +1,177 @@
+#include "common/white_space.hpp"
+#include "project/extract_plugins.hpp"
+
+#include <cstddef>
+#include <optional>
+
+// Finds what a backtracking search for
+//
+//     <VST[23]?\s+"[^"]*:\s*([^"(]+?)(?:\s*\([^)]+\))?"
+//
+// (case ignored, \s the white-space set) finds, in time linear in the length
+// of the text. The backtracking order is replayed from the pattern's shape:
+//
+// - From a start, the description is everything up to the next quote; [^"]*
+//   backs off one character at a time, so colons are tried from the last one
+//   in the description to the first.
+// - For a colon, \s* first takes the whole white-space run up to w. The lazy
+//   name then ends at the first place that is followed by either the
+//   parenthesised group and a quote or by a quote alone. A name cannot hold
+//   '"' or '(', so it ends at or before F, the first '"' or '(' at or after w:
+//   with a quote at F the name is [w, F); with '(' at F the group must hold
+//   there (white space before F goes to the group), and then the name is
+//   [w, F) without its trailing white space. Otherwise this colon fails,
+//   unless w == F: then \s* gives back one white-space character, which
+//   becomes a (blank) name that is followed by the quote or the group at F.
+// - The group is '(' then at least one character up to the first ')', which
+//   must be followed directly by the quote. Its inside may hold quotes, so it
+//   can end beyond the description.
+//
+// Walking the description once from its end to its start, keeping the
+// nearest '"' or '(' and the nearest ')' to the right, decides every colon
+// in constant time (plus its own white-space run). Descriptions of different
+// starts never overlap: the next start's opening quote comes at or after the
+// end of this one. The nearest ')' beyond a description is looked up at most
+// once per stretch of text, so the whole search stays linear.
+
+namespace vireloup {
+
+namespace {
+
+constexpr std::size_t none = std::string_view::npos;
+
+struct Match {
+    std::string_view name; // untrimmed capture
+    std::size_t end = 0;   // just after the closing quote
+};
+
+// First ')' at or after a position that grows from one call to the next.
+class CloseParenFinder {
+public:
+    explicit CloseParenFinder(std::string_view text) : text_(text) {}
+    std::size_t at_or_after(std::size_t pos)
+    {
+        if (!searched_ || pos < asked_ || pos > found_) {
+            found_ = text_.find(')', pos);
+            searched_ = true;
+        }
+        asked_ = pos;
+        return found_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t asked_ = 0;
+    std::size_t found_ = none; // no ')' in [asked_, found_)
+    bool searched_ = false;
+};
+
+bool is_letter(std::string_view text, std::size_t pos, char lower) noexcept
+{
+    return pos < text.size() && (text[pos] | 0x20) == lower;
+}
+
+// `<VST`, an optional 2 or 3, white space and the opening quote, with case
+// ignored by simple case folding (U+017F LATIN SMALL LETTER LONG S folds to
+// s). Returns the position after the quote.
+std::optional<std::size_t> match_tag(std::string_view text, std::size_t lt) noexcept
+{
+    std::size_t p = lt + 1;
+    if (!is_letter(text, p, 'v')) {
+        return std::nullopt;
+    }
+    ++p;
+    if (is_letter(text, p, 's')) {
+        ++p;
+    } else if (text.substr(p, 2) == "\xC5\xBF") {
+        p += 2;
+    } else {
+        return std::nullopt;
+    }
+    if (!is_letter(text, p, 't')) {
+        return std::nullopt;
+    }
+    ++p;
+    if (p < text.size() && (text[p] == '2' || text[p] == '3')) {
+        ++p;
+    }
+    const std::size_t space = p;
+    while (const std::size_t length = white_space_length_at(text, p)) {
+        p += length;
+    }
+    if (p == space || p >= text.size() || text[p] != '"') {
+        return std::nullopt;
+    }
+    return p + 1;
+}
+
+std::optional<Match> match_description(std::string_view text, std::size_t open,
+                                       CloseParenFinder& close_parens)
+{
+    const std::size_t size = text.size();
+    const std::size_t quote = text.find('"', open);
+    const std::size_t end = quote == none ? size : quote;
+
+    // Nearest '"' or '(' right of the walk, and for a '(' whether the group
+    // holds there and where the match then ends.
+    std::size_t stop = quote;
+    bool group_holds = false;
+    std::size_t group_end = 0;
+    std::size_t close = none; // nearest ')' right of the walk, inside the description
+
+    for (std::size_t x = end; x-- > open;) {
+        const char c = text[x];
+        if (c == ')') {
+            close = x;
+        } else if (c == '(') {
+            stop = x;
+            const std::size_t r = close != none ? close : close_parens.at_or_after(end);
+            group_holds = r != none && r > x + 1 && r + 1 < size && text[r + 1] == '"';
+            group_end = r + 2;
+        } else if (c == ':' && stop != none) {
+            const bool quote_at_stop = text[stop] == '"';
+            if (!quote_at_stop && !group_holds) {
+                continue;
+            }
+            std::size_t w = x + 1;
+            while (const std::size_t length = white_space_length_at(text, w)) {
+                w += length;
+            }
+            const std::size_t match_end = quote_at_stop ? stop + 1 : group_end;
+            if (stop > w) {
+                return Match{text.substr(w, stop - w), match_end};
+            }
+            if (w > x + 1) {
+                // The white space gives back its last character as the name.
+                const std::size_t last = w - white_space_length_before(text, w);
+                return Match{text.substr(last, w - last), match_end};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+PluginNameSet find_plugin_names(std::string_view text)
+{
+    PluginNameSet names;
+    CloseParenFinder close_parens(text);
+    std::size_t pos = 0;
+    while ((pos = text.find('<', pos)) != none) {
+        const auto open = match_tag(text, pos);
+        const auto match = open ? match_description(text, *open, close_parens) : std::nullopt;
+        if (!match) {
+            ++pos;
+            continue;
+        }
+        const std::string_view name = trim_white_space(match->name);
+        if (!name.empty()) {
+            names.emplace(name);
+        }
+        pos = match->end;
+    }
+    return names;
+}
+
+} // namespace vireloup

@@ -1,0 +1,144 @@
+#include "project/read_project_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <fcntl.h>
+#include <new>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace vireloup {
+
+namespace {
+
+std::string describe(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// Closes the descriptor on every path out of the reader.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    [[nodiscard]] int get() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Large buffers are touched once, page by page; huge pages make that cheaper
+// where the system allows them. Only a hint.
+void advise_huge_pages(char* data, std::size_t size) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t worth_it = std::size_t{16} << 20;
+    if (size < worth_it) {
+        return;
+    }
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) {
+        return;
+    }
+    const auto page_size = static_cast<std::uintptr_t>(page);
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page_size - 1) / page_size * page_size;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) / page_size * page_size;
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+// Reads into data[0, capacity) until the buffer is full or the file ends.
+// Returns the number of bytes read, or -errno.
+long long read_into(int fd, char* data, std::size_t capacity) noexcept
+{
+    constexpr std::size_t largest_read = std::size_t{1} << 30;
+    std::size_t filled = 0;
+    while (filled < capacity) {
+        const ssize_t got = ::read(fd, data + filled, std::min(capacity - filled, largest_read));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -static_cast<long long>(errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(filled);
+}
+
+} // namespace
+
+std::expected<std::string, std::string> read_project_file(const std::string& path)
+{
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return std::unexpected(describe(errno));
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return std::unexpected(describe(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return std::unexpected(describe(EISDIR));
+    }
+
+    // One byte more than the size announced, so that the end of the file is
+    // seen without growing the buffer; a file that grows meanwhile (or a
+    // special file of unknown size) makes it grow geometrically.
+    std::size_t capacity = 64 * 1024;
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        capacity = static_cast<std::size_t>(info.st_size) + 1;
+    }
+    std::string bytes;
+    int error = 0;
+    bool at_end = false;
+    try {
+        while (!at_end && error == 0) {
+            const std::size_t before = bytes.size();
+            bytes.resize_and_overwrite(capacity, [&](char* data, std::size_t size) noexcept {
+                if (before == 0) {
+                    advise_huge_pages(data, size);
+                }
+                const long long got = read_into(file.get(), data + before, size - before);
+                if (got < 0) {
+                    error = static_cast<int>(-got);
+                    return before;
+                }
+                const std::size_t filled = before + static_cast<std::size_t>(got);
+                at_end = filled < size;
+                return filled;
+            });
+            capacity = bytes.size() < capacity ? capacity : capacity * 2;
+        }
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(describe(ENOMEM));
+    } catch (const std::length_error&) {
+        return std::unexpected(describe(EFBIG));
+    }
+    if (error != 0) {
+        return std::unexpected(describe(error));
+    }
+    return bytes;
+}
+
+} // namespace vireloup
