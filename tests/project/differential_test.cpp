@@ -61,10 +61,21 @@ std::string random_text(std::mt19937_64& random)
 {
     const auto& all = pieces();
     std::uniform_int_distribution<std::size_t> count(0, 40);
-    std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1);
+    // One more choice than there are pieces: a few random bytes, mostly
+    // above 0x7F, for every other way UTF-8 can break.
+    std::uniform_int_distribution<std::size_t> pick(0, all.size());
+    std::uniform_int_distribution<int> byte(0x70, 0xFF);
+    std::uniform_int_distribution<int> run(1, 4);
     std::string text;
     for (std::size_t n = count(random); n > 0; --n) {
-        text += all[pick(random)];
+        const std::size_t choice = pick(random);
+        if (choice < all.size()) {
+            text += all[choice];
+            continue;
+        }
+        for (int i = run(random); i > 0; --i) {
+            text += static_cast<char>(byte(random));
+        }
     }
     return text;
 }
