@@ -1,7 +1,200 @@
+#include "app/file_types.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
+#include "app/window_style.hpp"
+#include "compare/report.hpp"
+#include "compare/unused_plugins.hpp"
+#include "inventory/plugin_inventory.hpp"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <exception>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <utility>
+#include <variant>
 
 namespace vireloup::app {
 
-void RPPPluginExtractorApp::compare_and_export() {}
+namespace {
+
+// The comparison run's own look: the waiting label and the stage texts.
+constexpr const char* patience_text = "\u23F3 Please wait, it's coming! \U0001F642";
+constexpr const char* patience_colour = "#FFD700";
+constexpr const char* not_written_colour = "#FF6B6B";
+constexpr int progress_row = 6;
+constexpr int patience_padding = 20;
+
+QFont patience_font()
+{
+    QFont font(QStringLiteral("Arial"), 18);
+    font.setBold(true);
+    return font;
+}
+
+QFont stage_font()
+{
+    QFont font(QStringLiteral("Arial"), 14);
+    font.setBold(true);
+    return font;
+}
+
+// A stage's value, or the exception that escaped it on the worker thread.
+template <typename T> using StageResult = std::variant<T, std::exception_ptr>;
+
+// Runs one stage off the window's thread. Nothing when the window is being
+// closed; an exception that escaped the stage is thrown again here.
+template <typename T, typename Job> std::optional<T> run_stage(BackgroundWork& work, Job job)
+{
+    auto outcome = work.run([job = std::move(job)](std::stop_token stop) -> StageResult<T> {
+        try {
+            return job(stop);
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    if (!outcome) {
+        return std::nullopt;
+    }
+    if (auto* failure = std::get_if<std::exception_ptr>(&*outcome)) {
+        std::rethrow_exception(*failure);
+    }
+    return std::get<T>(std::move(*outcome));
+}
+
+template <typename T> std::shared_ptr<const T> shared_result(std::optional<T> value)
+{
+    if (!value) {
+        return nullptr;
+    }
+    return std::make_shared<const T>(std::move(*value));
+}
+
+} // namespace
+
+void RPPPluginExtractorApp::compare_and_export()
+{
+    if (plugin_folders.empty()) {
+        dialogs().show_warning(QStringLiteral("Warning"), QStringLiteral("No plugin folders selected!"));
+        return;
+    }
+
+    const QString initial_name =
+        QStringLiteral("unused_plugins_") + QString::fromStdString(format_file_stamp(clock().now())) + ".txt";
+    const QString chosen = dialogs().save_file(QStringLiteral("Save report"), report_file_types(),
+                                               QStringLiteral(".txt"), initial_name);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const std::string report_path = chosen.toStdString();
+
+    // From here until the report is written the progress bar makes room for
+    // the waiting label, and no command can start.
+    std::optional<BusyScope> busy_scope(std::in_place, *this);
+    progress->hide();
+    auto* patience_label = new QLabel(QString::fromUtf8(patience_text), root);
+    patience_label->setObjectName(QStringLiteral("patience_label"));
+    patience_label->setTextFormat(Qt::PlainText);
+    patience_label->setFont(patience_font());
+    patience_label->setStyleSheet(style::status_style_sheet(QString::fromLatin1(patience_colour), bg_dark));
+    patience_label->setContentsMargins(0, patience_padding, 0, patience_padding);
+    grid->addWidget(patience_label, progress_row, 0, Qt::AlignHCenter);
+
+    // Puts the window back however the run ends, unless it is being closed.
+    bool written = false;
+    bool closing = false;
+    struct Restore {
+        RPPPluginExtractorApp& app;
+        QLabel* label;
+        std::optional<BusyScope>& busy;
+        const bool& written;
+        const bool& closing;
+        ~Restore()
+        {
+            if (closing) {
+                return;
+            }
+            delete label;
+            app.progress->show();
+            busy.reset();
+            if (!written) {
+                app.set_status(QStringLiteral("Report not written"), QString::fromLatin1(not_written_colour));
+                app.set_status_font(style::status_font());
+            }
+        }
+    };
+    std::optional<Restore> restore(std::in_place, *this, patience_label, busy_scope, written, closing);
+
+    const auto stage = [this](const char* text) {
+        set_status(QString::fromUtf8(text), QString::fromLatin1(style::status_comparing));
+        set_status_font(stage_font());
+    };
+
+    // Each stage takes its input from the window when it begins. The jobs own
+    // what they read: a run stopped by closing the window returns at once,
+    // while a job may still be finishing.
+    stage("Scanning plugin folders...");
+    const auto inventory = shared_result(run_stage<PluginInventory>(
+        work, [folders = plugin_folders, platform = platform()](std::stop_token stop) {
+            return get_plugin_files_from_folders(folders, platform, stop);
+        }));
+    if (!inventory) {
+        closing = true;
+        return;
+    }
+
+    stage("Analyzing used plugins...");
+    const auto used =
+        shared_result(run_stage<PluginNameSet>(work, [analyzed = analyzed_plugins](std::stop_token) {
+            return extract_plugin_names_from_analyzed(analyzed);
+        }));
+    if (!used) {
+        closing = true;
+        return;
+    }
+
+    stage("Comparison in progress...");
+    const auto unused = shared_result(run_stage<std::vector<UnusedPlugin>>(
+        work, [used, inventory](std::stop_token) { return find_unused_plugins(*used, *inventory); }));
+    if (!unused) {
+        closing = true;
+        return;
+    }
+
+    using WriteResult = std::expected<void, std::string>;
+    const auto write = run_stage<WriteResult>(work, [unused, report_path, used_count = used->size(),
+                                                     installed = inventory->size(),
+                                                     clock = services.clock](std::stop_token) {
+        return export_unused_plugins_report(*unused, report_path, used_count, installed, *clock);
+    });
+    if (!write) {
+        closing = true;
+        return;
+    }
+    if (!*write) {
+        dialogs().show_error(QStringLiteral("Error"), QStringLiteral("Unable to write output file:\n") +
+                                                          QString::fromStdString(write->error()));
+        return;
+    }
+    written = true;
+    restore.reset();
+
+    set_status(QStringLiteral("Analysis complete!"), QString::fromLatin1(style::status_ready));
+    set_status_font(style::status_font());
+    dialogs().show_info(
+        QStringLiteral("Results"),
+        QString::fromStdString(results_text(inventory->size(), used->size(), unused->size(), report_path)));
+    if (!dialogs().ask_yes_no(QStringLiteral("Open report"),
+                              QStringLiteral("Do you want to open the report now?"))) {
+        return;
+    }
+    if (services.open_report) {
+        services.open_report(report_path);
+    }
+}
 
 } // namespace vireloup::app

@@ -1,11 +1,87 @@
 #include "app/rpp_plugin_extractor_app.hpp"
+#include "app/session_dialogs.hpp"
+
+#include <QListWidget>
 
 namespace vireloup::app {
 
-void RPPPluginExtractorApp::save_current_session() {}
+namespace {
 
-void RPPPluginExtractorApp::load_saved_session() {}
+const char* const help_text =
+    "Too many plugins on your hard drives?\n"
+    "Which plugins are not used in your tracks?\n"
+    "\n"
+    "Using this programme couldn't be simpler. \n"
+    "\u2022 In step 1, you list the tracks you want to keep and which therefore use specific plugins. \n"
+    "\u2022 In step 2, you indicate the folders where your plugins are installed.\n"
+    "\u2022 And at the end, you'll have a text file listing the unused plugins. That's it. \n"
+    "\n"
+    "Whether you decide to delete them or not, you'll uninstall them in the usual way.";
 
-void RPPPluginExtractorApp::show_help() {}
+// The save date as people read it; "unknown" for a timestamp that is absent
+// or not in the form the program writes.
+QString shown_save_date(const std::optional<std::string>& timestamp)
+{
+    if (timestamp) {
+        if (const auto when = parse_iso_timestamp(*timestamp)) {
+            return QString::fromStdString(format_display_date(*when));
+        }
+    }
+    return QStringLiteral("unknown");
+}
+
+} // namespace
+
+void RPPPluginExtractorApp::save_current_session()
+{
+    if (rpp_files.empty() && plugin_folders.empty()) {
+        dialogs().show_warning(QStringLiteral("Warning"), QStringLiteral("No data to save!"));
+        return;
+    }
+    const auto path = save_session(dialogs(), clock(), rpp_files, plugin_folders, analyzed_plugins, step);
+    if (path) {
+        dialogs().show_info(QStringLiteral("Session saved"),
+                            QStringLiteral("Session saved successfully!\n\n") +
+                                QString::fromStdString(*path));
+    }
+}
+
+void RPPPluginExtractorApp::load_saved_session()
+{
+    std::optional<SessionData> loaded = load_session(dialogs());
+    if (!loaded) {
+        return;
+    }
+    const int loaded_step = loaded->step.value_or(1);
+
+    // The record replaces the lists outright, before the window changes form.
+    rpp_files = std::move(loaded->rpp_files).value_or(std::vector<std::string>{});
+    plugin_folders = std::move(loaded->plugin_folders).value_or(std::vector<std::string>{});
+    analyzed_plugins = std::move(loaded->analyzed_plugins).value_or(AnalyzedPlugins{});
+
+    if (loaded_step != step) {
+        if (loaded_step == 2) {
+            switch_to_step2();
+        } else {
+            switch_to_step1();
+        }
+    }
+    // The switches leave the list box empty; fill_list empties it in any case.
+    fill_list(current_list());
+    update_ui();
+
+    const QString text = QStringLiteral("Session loaded successfully!\n\n") + QStringLiteral("Save date: ") +
+                         shown_save_date(loaded->timestamp) + QStringLiteral("\n") +
+                         QStringLiteral("Step: %1\n").arg(loaded_step) +
+                         QStringLiteral("RPP files: %1\n").arg(rpp_files.size()) +
+                         QStringLiteral("Plugin folders: %1\n").arg(plugin_folders.size()) +
+                         QStringLiteral("Analyzed RPP: %1").arg(analyzed_plugins.size());
+    dialogs().show_info(QStringLiteral("Session loaded"), text);
+}
+
+void RPPPluginExtractorApp::show_help()
+{
+    dialogs().show_info(QStringLiteral("Help"), QString::fromUtf8(help_text));
+}
 
 } // namespace vireloup::app

@@ -1,12 +1,17 @@
 // The main of every window test: one QApplication for the whole run, then
-// GoogleTest. Tests run on Qt's offscreen platform (set by CTest).
+// GoogleTest. Tests run on Qt's offscreen platform unless QT_QPA_PLATFORM
+// names another (CTest sets it; test discovery and hand runs get the default).
 #include <QApplication>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }
