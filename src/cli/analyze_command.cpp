@@ -1,13 +1,85 @@
+#include "cli/analyze_projects.hpp"
 #include "cli/commands.hpp"
+#include "common/local_time.hpp"
+#include "session/session_file.hpp"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace vireloup::cli {
 
+namespace {
+
+struct AnalyzeOptions {
+    std::vector<std::string> projects;
+    std::string session_file;
+    std::vector<std::string> folders;
+};
+
+// Texts in the order first given, each once, as the window's lists hold them.
+std::vector<std::string> without_repeats(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> unique;
+    for (const auto& text : texts) {
+        if (std::find(unique.begin(), unique.end(), text) == unique.end()) {
+            unique.push_back(text);
+        }
+    }
+    return unique;
+}
+
+int analyze(const AnalyzeOptions& options)
+{
+    const std::vector<ProjectResult> results = analyze_projects(options.projects);
+
+    nlohmann::ordered_json output = nlohmann::ordered_json::object();
+    bool all_read = true;
+    for (const auto& result : results) {
+        if (!result.names) {
+            all_read = false;
+            std::cerr << "Error reading " << result.path << ": " << result.names.error() << '\n';
+            continue;
+        }
+        // The set is ordered by bytes, which is code point order.
+        output[result.path] = nlohmann::ordered_json(*result.names);
+    }
+    std::cout << output.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+
+    if (!options.session_file.empty()) {
+        // What the window holds once its analysis run has ended: step 2.
+        const SessionData session =
+            make_session_data(2, without_repeats(options.projects), without_repeats(options.folders),
+                              analyzed_plugins_of(results), SystemClock().now());
+        if (auto written = write_session_file(options.session_file, session); !written) {
+            std::cerr << "Unable to save session: " << written.error() << '\n';
+            return exit_failure;
+        }
+    }
+    return all_read ? exit_ok : exit_failure;
+}
+
+} // namespace
+
 void register_analyze_command(CLI::App& app, Action& run)
 {
-    auto* command = app.add_subcommand("analyze", "Not built yet");
-    command->callback([&run] { run = [] { return exit_failure; }; });
+    auto options = std::make_shared<AnalyzeOptions>();
+    auto* command = app.add_subcommand(
+        "analyze", "Print, as one JSON object, the plug-in names that each Reaper project uses.");
+    command->add_option("projects", options->projects, "Reaper project files (.rpp), read in this order")
+        ->required();
+    auto* save = command->add_option("--save-session", options->session_file,
+                                     "Also write the session the window would hold after this analysis");
+    command
+        ->add_option("--folders", options->folders,
+                     "Plug-in folders to list in that session (after the projects, or ended by --)")
+        ->needs(save);
+    command->callback([&run, options] { run = [options] { return analyze(*options); }; });
 }
 
 } // namespace vireloup::cli

@@ -1,0 +1,53 @@
+# `vireloup-cli analyze`, run as a user would, on the project fixtures.
+set(_projects ${PROJECT_SOURCE_DIR}/tests/data/projects)
+set(_golden ${CMAKE_CURRENT_SOURCE_DIR}/analyze_golden)
+
+function(vireloup_cli_analyze_test name)
+  cmake_parse_arguments(ARG "" "STATUS;STDOUT;STDERR;SESSION" "ARGS" ${ARGN})
+  string(REPLACE ";" "|" args "${ARG_ARGS}")
+  set(defines -DCLI=$<TARGET_FILE:vireloup-cli> -DWORKDIR=${_projects} "-DARGS=${args}"
+              -DEXPECT_STATUS=${ARG_STATUS})
+  if(ARG_STDOUT)
+    list(APPEND defines -DEXPECT_STDOUT=${_golden}/${ARG_STDOUT})
+  endif()
+  if(DEFINED ARG_STDERR)
+    list(APPEND defines "-DEXPECT_STDERR=${ARG_STDERR}")
+  endif()
+  if(ARG_SESSION)
+    list(APPEND defines -DSESSION=${CMAKE_CURRENT_BINARY_DIR}/${name}.vrl
+         -DEXPECT_SESSION=${_golden}/${ARG_SESSION})
+  endif()
+  add_test(NAME cli.${name} COMMAND ${CMAKE_COMMAND} ${defines} -P ${CMAKE_CURRENT_SOURCE_DIR}/analyze_run.cmake)
+  set_tests_properties(cli.${name} PROPERTIES TIMEOUT 60)
+endfunction()
+
+# Argument order kept (not alphabetical), names sorted by code point, UTF-8
+# written as itself, a name with a backslash escaped.
+vireloup_cli_analyze_test(analyze.projects STATUS 0 STDOUT projects.json STDERR ""
+  ARGS analyze vst-and-vsti.rpp mixing-template.rpp sorting.rpp master-template.rpp vst3-chain.rpp)
+
+# Unreadable projects: one line each on standard error, the others printed.
+vireloup_cli_analyze_test(analyze.unreadable STATUS 1 STDOUT unreadable.json
+  STDERR "^Error reading missing\\.rpp: No such file or directory\nError reading \\.: Is a directory\n$"
+  ARGS analyze missing.rpp vst3-chain.rpp .)
+vireloup_cli_analyze_test(analyze.nothing_readable STATUS 1 STDOUT empty.json
+  STDERR "^Error reading missing\\.rpp: No such file or directory\n$"
+  ARGS analyze missing.rpp)
+
+# Usage errors.
+vireloup_cli_analyze_test(analyze.no_projects STATUS 2 STDERR "projects is required" ARGS analyze)
+vireloup_cli_analyze_test(analyze.unknown_option STATUS 2 ARGS analyze --bogus vst3-chain.rpp)
+vireloup_cli_analyze_test(analyze.folders_without_session STATUS 2 STDERR "--folders requires --save-session"
+  ARGS analyze vst3-chain.rpp --folders /plugins)
+vireloup_cli_analyze_test(analyze.help STATUS 0 ARGS analyze --help)
+
+# The session the window holds after its analysis run: step 2, the projects
+# once each, the failed one listed but not analysed.
+vireloup_cli_analyze_test(analyze.save_session STATUS 1 STDOUT session-run.json SESSION session.vrl
+  ARGS analyze vst3-chain.rpp missing.rpp vst3-chain.rpp vst-and-vsti.rpp
+       --save-session ${CMAKE_CURRENT_BINARY_DIR}/analyze.save_session.vrl --folders /plugins/vst "/plugins/vst 3")
+
+# Reading many projects on several threads.
+vireloup_add_gtest(cli_analyze_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/analyze_projects_test.cpp ${PROJECT_SOURCE_DIR}/src/cli/analyze_projects.cpp
+  LIBS vireloup_core Threads::Threads)
