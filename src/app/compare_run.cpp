@@ -66,6 +66,20 @@ template <typename T, typename Job> std::optional<T> run_stage(BackgroundWork& w
     return std::get<T>(std::move(*outcome));
 }
 
+// Deletes widget and the cell layout that place_in_grid made for it.
+void remove_from_grid(QGridLayout& grid, QWidget* widget)
+{
+    for (int i = 0; i < grid.count(); ++i) {
+        QLayout* cell = grid.itemAt(i)->layout();
+        if (cell != nullptr && cell->indexOf(widget) >= 0) {
+            grid.removeItem(cell);
+            delete cell;
+            break;
+        }
+    }
+    delete widget;
+}
+
 template <typename T> std::shared_ptr<const T> shared_result(std::optional<T> value)
 {
     if (!value) {
@@ -101,8 +115,7 @@ void RPPPluginExtractorApp::compare_and_export()
     patience_label->setTextFormat(Qt::PlainText);
     patience_label->setFont(patience_font());
     patience_label->setStyleSheet(style::status_style_sheet(QString::fromLatin1(patience_colour), bg_dark));
-    patience_label->setContentsMargins(0, patience_padding, 0, patience_padding);
-    grid->addWidget(patience_label, progress_row, 0, Qt::AlignHCenter);
+    place_in_grid(patience_label, progress_row, {0, patience_padding, 0, patience_padding}, Qt::AlignCenter);
 
     // Puts the window back however the run ends, unless it is being closed.
     bool written = false;
@@ -118,7 +131,7 @@ void RPPPluginExtractorApp::compare_and_export()
             if (closing) {
                 return;
             }
-            delete label;
+            remove_from_grid(*app.grid, label);
             app.progress->show();
             busy.reset();
             if (!written) {

@@ -11,3 +11,7 @@ target_sources(vireloup_gui_test_support INTERFACE ${CMAKE_CURRENT_LIST_DIR}/gui
 vireloup_add_gtest(app_dialogs_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/compare_file_types_test.cpp
   LIBS vireloup_gui_test_support)
+
+vireloup_add_gtest(app_compare_run_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/compare_run_test.cpp
+  LIBS vireloup_window_test_fixture)
