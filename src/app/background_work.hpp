@@ -5,8 +5,10 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QThreadPool>
+#include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
 #include <optional>
 #include <stop_token>
 #include <type_traits>
@@ -52,7 +54,7 @@ public:
     }
 
     // The job's result once it has finished; std::nullopt when stop was
-    // requested first.
+    // requested first. An exception that escaped the job is rethrown here.
     template <typename T> std::optional<T> wait(QFuture<T> future)
     {
         QFutureWatcher<T> watcher;
@@ -60,7 +62,16 @@ public:
         if (!wait_finished(watcher)) {
             return std::nullopt;
         }
-        return future.takeResult();
+        try {
+            return future.takeResult();
+        } catch (const QUnhandledException& wrapped) {
+            // An exception the job let escape: rethrow it as it was thrown,
+            // for the command's guard to report.
+            if (wrapped.exception()) {
+                std::rethrow_exception(wrapped.exception());
+            }
+            throw;
+        }
     }
 
     // start() and wait() in one.

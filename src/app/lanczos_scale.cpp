@@ -101,33 +101,37 @@ QImage lanczos_scale(const QImage& image, QSize target)
                channels;
     };
 
-    // Rows: source_height rows of `width` pixels.
-    const std::vector<Contribution> across = contributions(source_width, width);
-    std::vector<double> rows(index(0, source_height, width));
-    for (int y = 0; y < source_height; ++y) {
-        const uchar* line = source.constScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const Contribution& c = across[static_cast<std::size_t>(x)];
-            double* out = &rows[index(x, y, width)];
+    // Columns first: `height` rows of source_width pixels, each value kept
+    // within the byte range (the intermediate is an image too).
+    const std::vector<Contribution> down = contributions(source_height, height);
+    std::vector<double> columns(index(0, height, source_width));
+    for (int y = 0; y < height; ++y) {
+        const Contribution& c = down[static_cast<std::size_t>(y)];
+        for (int x = 0; x < source_width; ++x) {
+            double* out = &columns[index(x, y, source_width)];
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const uchar* in = line + static_cast<std::size_t>(c.first + static_cast<int>(k)) * channels;
+                const uchar* in = source.constScanLine(c.first + static_cast<int>(k)) +
+                                  static_cast<std::size_t>(x) * channels;
                 for (int ch = 0; ch < channels; ++ch) {
                     out[ch] += c.weights[k] * in[ch];
                 }
             }
+            for (int ch = 0; ch < channels; ++ch) {
+                out[ch] = std::clamp(out[ch], 0.0, 255.0);
+            }
         }
     }
 
-    // Columns.
-    const std::vector<Contribution> down = contributions(source_height, height);
+    // Then rows.
+    const std::vector<Contribution> across = contributions(source_width, width);
     QImage result(width, height, QImage::Format_RGBA8888);
     for (int y = 0; y < height; ++y) {
-        const Contribution& c = down[static_cast<std::size_t>(y)];
         uchar* line = result.scanLine(y);
         for (int x = 0; x < width; ++x) {
+            const Contribution& c = across[static_cast<std::size_t>(x)];
             double sum[channels] = {};
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const double* in = &rows[index(x, c.first + static_cast<int>(k), width)];
+                const double* in = &columns[index(c.first + static_cast<int>(k), y, source_width)];
                 for (int ch = 0; ch < channels; ++ch) {
                     sum[ch] += c.weights[k] * in[ch];
                 }

@@ -12,10 +12,9 @@ namespace vireloup::app {
 QSize fit_within(QSize size, QSize bounds);
 
 // Resamples `image` to `target` with a Lanczos filter (a = 3), separably:
-// rows first, then columns. When shrinking, the filter's support is widened
-// by the factor, so every source pixel contributes. Channels are filtered
-// independently (straight, not premultiplied, alpha). A null image or an
-// empty target gives a null image.
+// columns first, then rows, the intermediate kept within the byte range. When shrinking, the filter's support
+// is widened by the factor, so every source pixel contributes. Channels are filtered independently (straight,
+// not premultiplied, alpha). A null image or an empty target gives a null image.
 QImage lanczos_scale(const QImage& image, QSize target);
 
 } // namespace vireloup::app

@@ -1,0 +1,17 @@
+# Window tests: layout and title image, list commands and step forms, the
+# analysis run, and one run through Qt's own dialogs.
+add_library(vireloup_window_test_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/window_fixture.cpp)
+target_link_libraries(vireloup_window_test_fixture PUBLIC vireloup_gui_test_support)
+
+vireloup_add_gtest(window_image_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_image_test.cpp
+  LIBS vireloup_gui_test_support)
+vireloup_add_gtest(window_layout_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_layout_test.cpp
+  LIBS vireloup_window_test_fixture)
+vireloup_add_gtest(window_steps_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_steps_test.cpp
+  LIBS vireloup_window_test_fixture)
+vireloup_add_gtest(window_analysis_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_analysis_test.cpp
+  LIBS vireloup_window_test_fixture)

@@ -1,0 +1,279 @@
+// The analysis run of step 1: results, failures, the order of what the
+// window shows, and the run's work off the window's thread.
+#include "window_fixture.hpp"
+
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <stdexcept>
+
+namespace vireloup::app::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+using ::testing::UnorderedElementsAre;
+
+using ReadResult = std::expected<PluginNameSet, std::string>;
+
+// A reader that answers from a table (unlisted paths read as empty
+// projects) and logs every path it was asked for.
+ProjectReader table_reader(std::map<std::string, ReadResult> table, ReadLog& log)
+{
+    return [table = std::move(table), &log](const std::string& path) -> ReadResult {
+        log.add(path);
+        const auto found = table.find(path);
+        return found == table.end() ? ReadResult(PluginNameSet{}) : found->second;
+    };
+}
+
+// Holds readers until the test opens it.
+class Gate {
+public:
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+std::vector<std::pair<std::string, PluginNameSet>> results(const RPPPluginExtractorApp& app)
+{
+    return {app.analyzed_plugins.begin(), app.analyzed_plugins.end()};
+}
+
+void add_projects(Window& w, const QStringList& paths)
+{
+    w.dialogs.answer_open_files(paths);
+    w.button("Add RPP files")->click();
+}
+
+TEST(AnalysisRun, OneUnreadableProjectOfThree)
+{
+    ReadLog log;
+    Window w(WindowOptions{}.with_reader(
+        table_reader({{"/p/a.rpp", PluginNameSet{"ReaEQ", "Serum"}},
+                      {"/p/b.rpp", std::unexpected(std::string("Permission denied"))},
+                      {"/p/c.rpp", PluginNameSet{"Vital"}}},
+                     log)));
+    add_projects(w, {"/p/a.rpp", "/p/b.rpp", "/p/c.rpp"});
+
+    std::vector<int> progress_values;
+    QObject::connect(w->progress, &QProgressBar::valueChanged, [&](int v) { progress_values.push_back(v); });
+    std::vector<std::string> status_at_box;
+    w.dialogs.on_open = [&](const DialogCall&) {
+        status_at_box.push_back(w->status_label->text().toStdString() + " | " +
+                                std::to_string(w->progress->value()) + "/" +
+                                std::to_string(w->progress->maximum()));
+    };
+    w->analyzed_plugins.insert_or_assign("/old.rpp", {"Old"});
+
+    w->next_button->click();
+
+    EXPECT_THAT(w.dialogs.boxes(),
+                ElementsAre(Box{DialogKind::Error, "Error", "Error reading b.rpp:\nPermission denied"},
+                            Box{DialogKind::Warning, "Warning", "1 file(s) could not be analyzed"}));
+    // The error box appears while b.rpp is the project shown, before c.rpp's
+    // status; the warning after the switch to step 2.
+    EXPECT_THAT(status_at_box, ElementsAre("Analyzing b.rpp... | 1/3",
+                                           "2 RPP files analyzed - Select plugin folders | 0/3"));
+    EXPECT_THAT(progress_values, ElementsAre(1, 2, 3, 0));
+    EXPECT_THAT(results(*w), ElementsAre(Pair("/p/a.rpp", PluginNameSet{"ReaEQ", "Serum"}),
+                                         Pair("/p/c.rpp", PluginNameSet{"Vital"})));
+    EXPECT_THAT(log.paths(), UnorderedElementsAre("/p/a.rpp", "/p/b.rpp", "/p/c.rpp"));
+
+    EXPECT_EQ(w->step, 2);
+    EXPECT_EQ(w->status_label->text(), "2 RPP files analyzed - Select plugin folders");
+    EXPECT_EQ(Window::text_colour(w->status_label), QColor("#00FF00"));
+    EXPECT_EQ(w->count_label->text(), "0 plugin folder(s) selected");
+    EXPECT_FALSE(w->next_button->isEnabled());
+    EXPECT_EQ(w->next_button->text(), "Analyze");
+    EXPECT_THAT(w->rpp_files, ElementsAre("/p/a.rpp", "/p/b.rpp", "/p/c.rpp"));
+}
+
+TEST(AnalysisRun, StatusNamesEachProjectInListOrderInBlue)
+{
+    Window w;
+    add_projects(w, {"/p/one.rpp", "/p/two.rpp", "/p/three.rpp"});
+    // Every project fails, so a box opens at each project: the status line
+    // as it was at that moment.
+    w->services.read_project = [](const std::string&) -> ReadResult {
+        return std::unexpected(std::string("gone"));
+    };
+    std::vector<QString> statuses;
+    std::vector<QColor> colours;
+    w.dialogs.on_open = [&](const DialogCall& call) {
+        if (call.kind == DialogKind::Error) {
+            statuses.push_back(w->status_label->text());
+            colours.push_back(Window::text_colour(w->status_label));
+        }
+    };
+    const QFont font_before = w->status_label->font();
+
+    w->next_button->click();
+
+    EXPECT_THAT(statuses,
+                ElementsAre("Analyzing one.rpp...", "Analyzing two.rpp...", "Analyzing three.rpp..."));
+    EXPECT_THAT(colours, ElementsAre(QColor("#0066FF"), QColor("#0066FF"), QColor("#0066FF")));
+    EXPECT_EQ(w->status_label->font(), font_before);
+}
+
+TEST(AnalysisRun, EveryProjectFailing)
+{
+    Window w(WindowOptions{}.with_reader(
+        [](const std::string&) -> ReadResult { return std::unexpected(std::string("No such file")); }));
+    add_projects(w, {"/p/a.rpp", "/p/b.rpp", "/p/c.rpp"});
+    w->next_button->click();
+
+    const std::vector<Box> boxes = w.dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[3], (Box{DialogKind::Warning, "Warning", "3 file(s) could not be analyzed"}));
+    EXPECT_EQ(w->step, 2);
+    EXPECT_EQ(w->status_label->text(), "0 RPP files analyzed - Select plugin folders");
+    EXPECT_TRUE(w->analyzed_plugins.empty());
+}
+
+TEST(AnalysisRun, ProjectWithoutPluginsCountsAsAnalysed)
+{
+    Window w;
+    add_projects(w, {"/p/empty.rpp"});
+    w->next_button->click();
+    EXPECT_THAT(results(*w), ElementsAre(Pair("/p/empty.rpp", IsEmpty())));
+    EXPECT_THAT(w.dialogs.boxes(), IsEmpty());
+    EXPECT_EQ(w->status_label->text(), "1 RPP files analyzed - Select plugin folders");
+}
+
+TEST(AnalysisRun, SameFileUnderTwoSpellingsIsReadTwiceAndStoredTwice)
+{
+    ReadLog log;
+    Window w(WindowOptions{}.with_reader(table_reader({}, log)));
+    add_projects(w, {"/p/Song.rpp", "/p/song.rpp"});
+    w->next_button->click();
+    EXPECT_THAT(log.paths(), UnorderedElementsAre("/p/Song.rpp", "/p/song.rpp"));
+    EXPECT_THAT(results(*w), ElementsAre(Pair("/p/Song.rpp", IsEmpty()), Pair("/p/song.rpp", IsEmpty())));
+}
+
+TEST(AnalysisRun, EmptyListIsRefused)
+{
+    Window w;
+    w->analyzed_plugins.insert_or_assign("/p/kept.rpp", {"X"});
+    w->analyze_rpp_files();
+    EXPECT_THAT(w.dialogs.boxes(), ElementsAre(Box{DialogKind::Warning, "Warning", "No files selected!"}));
+    EXPECT_EQ(w->step, 1);
+    EXPECT_EQ(w->analyzed_plugins.size(), 1u);
+}
+
+TEST(AnalysisRun, FoldersAlreadyListedAreShownAfterTheSwitch)
+{
+    // A step-1 session that holds folders, analysed: the list shows them.
+    Window w;
+    add_projects(w, {"/p/a.rpp"});
+    w->plugin_folders = {"/x/VST", "/x/VST3"};
+    w->next_button->click();
+    EXPECT_THAT(w.rows(), ElementsAre("VST", "VST3"));
+    EXPECT_EQ(w->count_label->text(), "2 plugin folder(s) selected");
+    EXPECT_TRUE(w->next_button->isEnabled());
+}
+
+TEST(AnalysisRun, CommandButtonsAreDisabledDuringTheRunAndRestoredAfter)
+{
+    Gate gate;
+    Window w(WindowOptions{}.with_reader([&gate](const std::string&) -> ReadResult {
+        gate.wait();
+        return PluginNameSet{};
+    }));
+    add_projects(w, {"/p/a.rpp", "/p/b.rpp"});
+    std::vector<QString> enabled_during;
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        checked = true;
+        EXPECT_TRUE(w->busy());
+        EXPECT_EQ(w->status_label->text(), "Analyzing a.rpp...");
+        for (QPushButton* b : w.buttons()) {
+            if (b->isEnabled()) {
+                enabled_during.push_back(b->text());
+            }
+        }
+        gate.open();
+    });
+    w->next_button->click();
+
+    EXPECT_TRUE(checked);
+    EXPECT_THAT(enabled_during, IsEmpty());
+    EXPECT_FALSE(w->busy());
+    EXPECT_EQ(w->step, 2);
+    for (QPushButton* b : w.buttons()) {
+        // Analyze stays disabled: no folder is listed yet.
+        EXPECT_EQ(b->isEnabled(), b != w->next_button) << b->text().toStdString();
+    }
+}
+
+TEST(AnalysisRun, ClosingTheWindowStopsTheRun)
+{
+    Gate gate;
+    ReadLog log;
+    auto window =
+        std::make_unique<Window>(WindowOptions{}.with_reader([&](const std::string& path) -> ReadResult {
+            log.add(path);
+            gate.wait();
+            return PluginNameSet{};
+        }));
+    Window& w = *window;
+    QStringList many;
+    for (int i = 0; i < 20; ++i) {
+        many << QStringLiteral("/p/%1.rpp").arg(i);
+    }
+    add_projects(w, many);
+    w.root.show();
+    QTimer::singleShot(0, [&] {
+        w.root.close();
+        gate.open();
+    });
+    w->next_button->click();
+
+    // The run ended at once: no switch, no box, and the projects still
+    // queued were never read.
+    EXPECT_EQ(w->step, 1);
+    EXPECT_THAT(w.dialogs.boxes(), IsEmpty());
+    window.reset(); // waits for the reads in flight
+    EXPECT_LE(log.paths().size(), 2u);
+}
+
+TEST(AnalysisRun, FailureInsideTheReaderEndsTheRunThroughTheGuard)
+{
+    Window w(WindowOptions{}.with_reader([](const std::string& path) -> ReadResult {
+        if (path == "/p/b.rpp") {
+            throw std::runtime_error("reader exploded");
+        }
+        return PluginNameSet{};
+    }));
+    add_projects(w, {"/p/a.rpp", "/p/b.rpp", "/p/c.rpp"});
+    w->next_button->click();
+    EXPECT_THAT(w.errors.str(), ::testing::HasSubstr("reader exploded"));
+    EXPECT_FALSE(w->busy());
+    EXPECT_EQ(w->step, 1);
+    for (QPushButton* b : w.buttons()) {
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    }
+}
+
+} // namespace
+} // namespace vireloup::app::testing
