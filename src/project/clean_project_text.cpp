@@ -102,7 +102,9 @@ void clean_project_text(std::string& bytes)
             continue;
         }
         after_cr = false;
-        std::memmove(data + to, data + from, length);
+        if (to != from) {
+            std::memmove(data + to, data + from, length);
+        }
         from += length;
         to += length;
     }

@@ -1,4 +1,5 @@
 #include "common/white_space.hpp"
+#include "project/byte_scan.hpp"
 #include "project/extract_plugins.hpp"
 
 #include <cstddef>
@@ -29,10 +30,12 @@
 //
 // Walking the description once from its end to its start, keeping the
 // nearest '"' or '(' and the nearest ')' to the right, decides every colon
-// in constant time (plus its own white-space run). Descriptions of different
-// starts never overlap: the next start's opening quote comes at or after the
-// end of this one. The nearest ')' beyond a description is looked up at most
-// once per stretch of text, so the whole search stays linear.
+// in constant time (plus its own white-space run); while no name can end at
+// the nearest '"' or '(', colons are passed over without a look. Descriptions
+// of different starts never overlap: the next start's opening quote comes at
+// or after the end of this one. The nearest ')' beyond a description is
+// looked up at most once per stretch of text, so the whole search stays
+// linear.
 
 namespace vireloup {
 
@@ -112,32 +115,31 @@ std::optional<Match> match_description(std::string_view text, std::size_t open,
     const std::size_t quote = text.find('"', open);
     const std::size_t end = quote == none ? size : quote;
 
-    // Nearest '"' or '(' right of the walk, and for a '(' whether the group
-    // holds there and where the match then ends.
+    // The nearest '"' or '(' right of the walk (the stop), whether a name
+    // can end there (a quote, or a group that holds), and where the match
+    // then ends. Colons matter only while a name can end at the stop.
     std::size_t stop = quote;
-    bool group_holds = false;
-    std::size_t group_end = 0;
+    bool viable = quote != none;
+    std::size_t match_end = quote + 1;
     std::size_t close = none; // nearest ')' right of the walk, inside the description
 
-    for (std::size_t x = end; x-- > open;) {
-        const char c = text[x];
-        if (c == ')') {
+    for (std::size_t x = end;;) {
+        x = find_last_of(text.data(), open, x, '(', ')', viable ? ':' : '(');
+        if (x == none) {
+            return std::nullopt;
+        }
+        if (text[x] == ')') {
             close = x;
-        } else if (c == '(') {
+        } else if (text[x] == '(') {
             stop = x;
             const std::size_t r = close != none ? close : close_parens.at_or_after(end);
-            group_holds = r != none && r > x + 1 && r + 1 < size && text[r + 1] == '"';
-            group_end = r + 2;
-        } else if (c == ':' && stop != none) {
-            const bool quote_at_stop = text[stop] == '"';
-            if (!quote_at_stop && !group_holds) {
-                continue;
-            }
+            viable = r != none && r > x + 1 && r + 1 < size && text[r + 1] == '"';
+            match_end = r + 2;
+        } else {
             std::size_t w = x + 1;
             while (const std::size_t length = white_space_length_at(text, w)) {
                 w += length;
             }
-            const std::size_t match_end = quote_at_stop ? stop + 1 : group_end;
             if (stop > w) {
                 return Match{text.substr(w, stop - w), match_end};
             }
@@ -148,7 +150,6 @@ std::optional<Match> match_description(std::string_view text, std::size_t open,
             }
         }
     }
-    return std::nullopt;
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vireloup {
+
+// Position of the last byte of data[low, high) that equals a, b or c, or
+// npos. Sixteen bytes at a time where the processor allows.
+inline std::size_t find_last_of(const char* data, std::size_t low, std::size_t high, char a, char b,
+                                char c) noexcept
+{
+#if defined(__SSE2__)
+    const __m128i want_a = _mm_set1_epi8(a);
+    const __m128i want_b = _mm_set1_epi8(b);
+    const __m128i want_c = _mm_set1_epi8(c);
+    while (high - low >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + high - 16));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, want_a), _mm_cmpeq_epi8(block, want_b)),
+                         _mm_cmpeq_epi8(block, want_c));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask != 0) {
+            return high - 16 + static_cast<std::size_t>(31 - __builtin_clz(mask));
+        }
+        high -= 16;
+    }
+#endif
+    while (high > low) {
+        --high;
+        const char x = data[high];
+        if (x == a || x == b || x == c) {
+            return high;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace vireloup
