@@ -15,3 +15,7 @@ vireloup_add_gtest(app_dialogs_test GUI
 vireloup_add_gtest(app_compare_run_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/compare_run_test.cpp
   LIBS vireloup_window_test_fixture)
+
+vireloup_add_gtest(app_session_commands_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/session_commands_test.cpp
+  LIBS vireloup_window_test_fixture)
