@@ -2,6 +2,7 @@
 #include "app/app_services.hpp"
 #include "app/image_support.hpp"
 #include "app/qt_dialogs.hpp"
+#include "app/report_opener.hpp"
 #include "app/resource_dir.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 #include "common/local_time.hpp"
@@ -33,6 +34,7 @@ int main()
     AppServices services;
     services.dialogs = &dialogs;
     services.clock = &clock;
+    services.open_report = make_report_opener(host_platform(), std::cerr);
     services.image_support_available = IMAGE_SUPPORT_AVAILABLE;
     services.resource_dir = program_files_dir(QCoreApplication::applicationDirPath(), host_platform());
 

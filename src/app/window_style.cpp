@@ -64,13 +64,14 @@ QGroupBox {
     background-color: %BG_DARK%;
     color: %TEXT_LIGHT%;
     border: 2px groove %BG_DARK%;
-    margin-top: 1.2em;
+    margin-top: 0.6em;
+    padding-top: 0.4em;
 }
 QGroupBox::title {
     subcontrol-origin: margin;
     subcontrol-position: top left;
     left: 8px;
-    padding: 0 2px;
+    padding: 0 3px;
     color: %TEXT_LIGHT%;
     background-color: %BG_DARK%;
 }
@@ -91,27 +92,20 @@ QListWidget {
 }
 QListWidget::item:selected { background-color: %BTN_HOVER%; color: %TEXT_LIGHT%; }
 QScrollBar:vertical {
-    background-color: %BG_DARK%;
-    border: 1px solid %BTN_DARK%;
-    width: 16px;
-    margin: 16px 0 16px 0;
+    background-color: %BTN_DARK%;
+    border: 1px solid %BG_DARK%;
+    width: 14px;
+    margin: 0;
 }
 QScrollBar::handle:vertical {
-    background-color: %BTN_DARK%;
+    background-color: %BG_DARK%;
     border: 1px solid %BTN_HOVER%;
+    border-radius: 3px;
     min-height: 24px;
+    margin: 1px;
 }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
-    background-color: %BTN_DARK%;
-    border: 1px solid %BTN_HOVER%;
-    height: 14px;
-    subcontrol-origin: margin;
-}
-QScrollBar::add-line:vertical { subcontrol-position: bottom; }
-QScrollBar::sub-line:vertical { subcontrol-position: top; }
-QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {
-    width: 6px; height: 6px; background-color: %TEXT_LIGHT%;
-}
+QScrollBar::handle:vertical:hover { background-color: #6A6A6A; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 )");
     sheet.replace(QStringLiteral("%ROOT%"), QString::fromLatin1(root_name))
