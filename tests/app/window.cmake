@@ -15,3 +15,7 @@ vireloup_add_gtest(window_steps_test GUI
 vireloup_add_gtest(window_analysis_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_analysis_test.cpp
   LIBS vireloup_window_test_fixture)
+vireloup_add_gtest(window_real_dialogs_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_real_dialogs_test.cpp
+  LIBS vireloup_window_test_fixture
+  TIMEOUT 60)
