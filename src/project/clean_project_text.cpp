@@ -1,7 +1,10 @@
 #include "project/extract_plugins.hpp"
 
-#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vireloup {
 
@@ -33,19 +36,22 @@ std::size_t well_formed_length(const unsigned char* p, std::size_t left) noexcep
     return 0; // a stray continuation byte, C0, C1, F5..FF
 }
 
-constexpr std::uint64_t repeat(unsigned char b) noexcept
+// Bit i set when byte i of the 16 at p needs a closer look: not ASCII, or a CR.
+inline unsigned special_bytes(const unsigned char* p) noexcept
 {
-    return 0x0101010101010101ULL * b;
-}
-
-// True when none of the 8 bytes needs attention: all ASCII, none a CR.
-inline bool plain_word(std::uint64_t word) noexcept
-{
-    if ((word & repeat(0x80)) != 0) {
-        return false;
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i cr = _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(block, cr)));
+#else
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        if (p[i] >= 0x80 || p[i] == '\r') {
+            mask |= 1U << i;
+        }
     }
-    const std::uint64_t x = word ^ repeat('\r');
-    return ((x - repeat(0x01)) & ~x & repeat(0x80)) == 0;
+    return mask;
+#endif
 }
 
 } // namespace
@@ -53,7 +59,8 @@ inline bool plain_word(std::uint64_t word) noexcept
 // One pass, reading at `from` and writing at `to <= from`: dropping bytes and
 // turning CR LF into LF only ever shrink the text. A dropped byte lies
 // between characters of the decoded text, so CR, an ill-formed byte, LF is
-// one line break. Runs of plain ASCII are handled eight bytes at a time.
+// one line break. Plain ASCII moves sixteen bytes at a time; only CRs and
+// bytes above 0x7F are looked at one by one.
 void clean_project_text(std::string& bytes)
 {
     auto* const data = reinterpret_cast<unsigned char*>(bytes.data());
@@ -64,19 +71,23 @@ void clean_project_text(std::string& bytes)
     while (from < size) {
         if (!after_cr) {
             while (size - from >= 16) {
-                std::uint64_t first = 0;
-                std::uint64_t second = 0;
-                std::memcpy(&first, data + from, 8);
-                std::memcpy(&second, data + from + 8, 8);
-                if (!plain_word(first) || !plain_word(second)) {
+                const unsigned special = special_bytes(data + from);
+                const std::size_t plain =
+                    special == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(special));
+                if (to != from) {
+                    // A whole block may be stored once the gap is wide enough
+                    // that no byte not yet read is overwritten.
+                    if (plain == 16 || from - to >= 16) {
+                        std::memmove(data + to, data + from, 16);
+                    } else {
+                        std::memmove(data + to, data + from, plain);
+                    }
+                }
+                from += plain;
+                to += plain;
+                if (plain < 16) {
                     break;
                 }
-                if (to != from) {
-                    std::memcpy(data + to, &first, 8);
-                    std::memcpy(data + to + 8, &second, 8);
-                }
-                from += 16;
-                to += 16;
             }
             if (from == size) {
                 break;

@@ -97,7 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
              std::string(33, 'x') + std::string(31, 'y')}),
     test_name);
 
-// Every split point of the word-at-a-time path: a CR LF or an invalid byte at
+// Once more than sixteen bytes have been dropped, text moves left by whole
+// blocks; lines of every length mod 16 check that nothing unread is lost.
+TEST(CleanProjectTextRuns, ManyLinesWithCrLf)
+{
+    std::string bytes;
+    std::string expected;
+    for (std::size_t line = 0; line < 100; ++line) {
+        const std::string text(line % 37, static_cast<char>('a' + line % 26));
+        bytes += text + (line % 3 == 0 ? "\xFF\r\n" : "\r\n");
+        expected += text + "\n";
+    }
+    EXPECT_EQ(cleaned(bytes), expected);
+}
+
+// Every split point of the block-at-a-time path: a CR LF or an invalid byte at
 // each offset of a run longer than two words, text moving left by one or more.
 TEST(CleanProjectTextRuns, EveryOffsetOfBreaksAndInvalidBytes)
 {
