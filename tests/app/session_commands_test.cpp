@@ -1,8 +1,10 @@
 // The session and help commands: saving the window's state, loading a session
 // into either form of the window, and the help text.
 #include "compare_test_support.hpp"
+#include "modal_script.hpp"
 #include "window_fixture.hpp"
 
+#include "app/qt_dialogs.hpp"
 #include "session/session_file.hpp"
 
 #include <QFileInfo>
@@ -494,6 +496,43 @@ TEST(LoadSession, CancelledDialogChangesNothing)
     s.w->load_saved_session();
     EXPECT_THAT(s.w.dialogs.boxes(), IsEmpty());
     EXPECT_EQ(snapshot(s.w), before);
+}
+
+TEST(SessionThroughQtDialogs, SavedUnderANameWithoutExtensionThenLoaded)
+{
+    SessionWindow s;
+    QtDialogs dialogs(&s.w.root, QtDialogs::FileDialogStyle::QtOwn);
+    s.w->services.dialogs = &dialogs;
+    s.w.root.show();
+    const auto with_filters = [](const QString& folder, const QString& name) -> ModalScript::Action {
+        return [folder, name](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            // "All files" shows every name, with or without a dot.
+            EXPECT_EQ(dialog->nameFilters(), (QStringList{"VRL files (*.vrl)", "All files (*)"}));
+            type_file_name(folder, name)(modal);
+        };
+    };
+    QString saved_box;
+    QString loaded_box;
+    ModalScript script;
+    script.then("Save session", with_filters(s.dir.path(), "work"));
+    script.then("Session saved", read_box(saved_box, QMessageBox::Ok));
+    script.then("Load session", with_filters(s.dir.path(), "work.vrl"));
+    script.then("Session loaded", read_box(loaded_box, QMessageBox::Ok));
+
+    s.w->save_current_session();
+    const QString path = s.dir.filePath("work.vrl");
+    EXPECT_EQ(saved_box, "Session saved successfully!\n\n" + path);
+    s.w.button("Remove all")->click();
+    ASSERT_THAT(s.w->rpp_files, IsEmpty());
+    s.w->load_saved_session();
+
+    EXPECT_EQ(script.steps_left(), 0u);
+    EXPECT_EQ(s.w->rpp_files, std::vector<std::string>{"/old/x.rpp"});
+    EXPECT_THAT(s.w.rows(), ElementsAre("x.rpp"));
+    EXPECT_EQ(loaded_box, "Session loaded successfully!\n\nSave date: 03/07/2025 14:05:10\nStep: 1\n"
+                          "RPP files: 1\nPlugin folders: 1\nAnalyzed RPP: 1");
 }
 
 // ---- Help ----
