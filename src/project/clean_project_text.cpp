@@ -1,4 +1,4 @@
-#include "project/extract_plugins.hpp"
+#include "project/clean_project_text.hpp"
 
 #include <cstring>
 

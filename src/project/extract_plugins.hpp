@@ -1,10 +1,11 @@
 #pragma once
 
 #include "common/plugin_names.hpp"
+#include "project/clean_project_text.hpp"
+#include "project/find_plugin_names.hpp"
 
 #include <expected>
 #include <string>
-#include <string_view>
 
 namespace vireloup {
 
@@ -13,11 +14,7 @@ namespace vireloup {
 // could not be read.
 std::expected<PluginNameSet, std::string> extract_plugins(const std::string& rpp_file);
 
-// Turns raw file bytes into project text in place: ill-formed UTF-8 dropped,
-// CR LF and lone CR turned into LF. Only ever shrinks the buffer.
-void clean_project_text(std::string& bytes);
-
-// The plug-in names found in already cleaned project text.
-PluginNameSet find_plugin_names(std::string_view text);
+// Its two stages, clean_project_text and find_plugin_names, have headers of
+// their own (included above) so that they build without <expected>.
 
 } // namespace vireloup

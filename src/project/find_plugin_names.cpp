@@ -1,6 +1,6 @@
+#include "project/find_plugin_names.hpp"
 #include "common/white_space.hpp"
 #include "project/byte_scan.hpp"
-#include "project/extract_plugins.hpp"
 
 #include <cstddef>
 #include <optional>
