@@ -7,9 +7,8 @@ add_executable(fuzz_project
   ${PROJECT_SOURCE_DIR}/src/project/find_plugin_names.cpp
   ${PROJECT_SOURCE_DIR}/tests/project/reference/reference_engine.cpp)
 target_include_directories(fuzz_project PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests/project)
-target_compile_features(fuzz_project PRIVATE cxx_std_23)
 target_compile_options(fuzz_project PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
                                             -fno-omit-frame-pointer)
 target_link_options(fuzz_project PRIVATE -fsanitize=fuzzer,address,undefined)
-target_link_libraries(fuzz_project PRIVATE PkgConfig::PCRE2 ICU::uc)
+target_link_libraries(fuzz_project PRIVATE vireloup_settings PkgConfig::PCRE2 ICU::uc)
 set_target_properties(fuzz_project PROPERTIES OUTPUT_NAME project)
