@@ -267,6 +267,76 @@ TEST_P(ScanTest, StopsWhenAsked)
         IsEmpty());
 }
 
+// Entries that vanish between the listing and their use: in the listed
+// folder, the listing below also reports a folder and a .dll that are not
+// (or no longer) there.
+bool list_with_vanished_entries(const std::string& path, bool follow_link, const EntryVisitor& visit)
+{
+    const bool listed = list_folder_posix(path, follow_link, visit);
+    const bool listed_folder = follow_link;
+    return listed && (!listed_folder || (visit("Gone", true) && visit("Gone.dll", false)));
+}
+
+TEST(InventoryScanRaces, VanishedEntriesArePassedOver)
+{
+    TempTree tree;
+    tree.file("sub/Kept.vst3");
+    const ScanAccess access{list_with_vanished_entries, &posix_file_access};
+    // A vanished .dll cannot be examined, so it counts as a plug-in; the
+    // vanished folders are passed over and the walk goes on.
+    EXPECT_THAT(rows(scan_plugin_folders({tree.path()}, Platform::Linux, access, {})),
+                UnorderedElementsAre(Row{"Kept", "Kept.vst3", tree.path("sub/Kept.vst3")},
+                                     Row{"Gone", "Gone.dll", tree.path("Gone.dll")}));
+}
+
+std::vector<std::string>* listed_folders = nullptr;
+
+bool list_and_note(const std::string& path, bool follow_link, const EntryVisitor& visit)
+{
+    listed_folders->push_back(path);
+    return list_folder_posix(path, follow_link, visit);
+}
+
+TEST(InventoryScanRaces, WalksEachRealFolderOnceAndNoLink)
+{
+    TempTree tree;
+    tree.symlink("sub/loop", ".");
+    tree.symlink("sub/up", "..");
+    tree.symlink("sub/Linked.vst3", tree.path("sub/deeper"));
+    tree.file("sub/deeper/Kept.vst3");
+    tree.file("X.vst3/Contents/X.vst3");
+    std::vector<std::string> listed;
+    listed_folders = &listed;
+    scan_plugin_folders({tree.path()}, Platform::Linux, ScanAccess{list_and_note, &posix_file_access}, {});
+    listed_folders = nullptr;
+    EXPECT_THAT(listed, UnorderedElementsAre(tree.path(), tree.path("sub"), tree.path("sub/deeper"),
+                                             tree.path("X.vst3"), tree.path("X.vst3/Contents")));
+}
+
+std::stop_source* stop_after_first_folder = nullptr;
+
+bool list_then_stop(const std::string& path, bool follow_link, const EntryVisitor& visit)
+{
+    const bool listed = list_folder_posix(path, follow_link, visit);
+    stop_after_first_folder->request_stop();
+    return listed;
+}
+
+TEST(InventoryScanRaces, StopPartWayKeepsWhatWasFound)
+{
+    TempTree tree;
+    tree.file("Top.vst3");
+    tree.file("sub/Below.vst3");
+    tree.file("other/Elsewhere.vst");
+    std::stop_source stop;
+    stop_after_first_folder = &stop;
+    const ScanAccess access{list_then_stop, &posix_file_access};
+    EXPECT_THAT(rows(scan_plugin_folders({tree.path(), tree.path("other")}, Platform::Linux, access,
+                                         stop.get_token())),
+                ElementsAre(Row{"Top", "Top.vst3", tree.path("Top.vst3")}));
+    stop_after_first_folder = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     InventoryScan, ScanTest,
     ::testing::Values(NamedAccess{"Posix", ScanAccess{list_folder_posix, &posix_file_access}},
