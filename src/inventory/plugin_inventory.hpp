@@ -21,6 +21,8 @@ using PluginInventory = OrderedMap<std::string, PluginFileInfo>;
 
 // Searches the folders for plug-in files (.dll that pass is_valid_vst_dll,
 // .vst3, .vst). Never fails: whatever cannot be reached is passed over.
+// Paths in the result follow `platform`'s rules (separators, letter case of
+// the patterns); the disk is always read through this system's calls.
 // When stop is requested the walk ends early with what it has found so far.
 PluginInventory get_plugin_files_from_folders(const std::vector<std::string>& folders,
                                               Platform platform = host_platform(), std::stop_token stop = {});

@@ -79,6 +79,13 @@ TEST_P(ScanTest, NothingListedOrNothingThere)
     EXPECT_THAT(scan({tree.path("missing"), tree.path("AFile.txt"), tree.path("Plain.vst3"), ""}), IsEmpty());
     EXPECT_THAT(scan({tree.path("missing"), tree.path()}),
                 ElementsAre(Row{"Plain", "Plain.vst3", tree.path("Plain.vst3")}));
+
+    // A listed link is followed to its folder; a dangling one gives nothing.
+    TempTree links;
+    links.symlink("via", tree.path());
+    links.symlink("dangling", tree.path("missing"));
+    EXPECT_THAT(scan({links.path("dangling"), links.path("via")}),
+                ElementsAre(Row{"Plain", "Plain.vst3", links.path("via/Plain.vst3")}));
 }
 
 TEST_P(ScanTest, Vst3BundleGivesOneEntryWithTheInnerFile)
