@@ -85,6 +85,8 @@ public:
     [[nodiscard]] bool stop_requested() const noexcept { return stop_.stop_requested(); }
     // True while a wait() is in progress.
     [[nodiscard]] bool waiting() const noexcept { return !loops_.empty(); }
+    // True while a job is running on a worker thread.
+    [[nodiscard]] bool jobs_running() const { return pool_.activeThreadCount() > 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

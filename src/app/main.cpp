@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QWidget>
 
+#include <cstdlib>
 #include <iostream>
 
 int main()
@@ -40,5 +41,14 @@ int main()
 
     RPPPluginExtractorApp window(&root, std::move(services));
     root.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (window.work.jobs_running()) {
+        // The window was closed during a run: a project that is being read
+        // cannot be interrupted and its result is no longer wanted. End now
+        // rather than wait for it; nothing is left to save.
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(status);
+    }
+    return status;
 }
