@@ -3,7 +3,7 @@
 // well-formed UTF-8 without a byte-order mark, one JSON object whose "version"
 // is the string "1.0", every known member of its type. An accepted session
 // written out again must read back the same.
-#include "session/session_file.hpp"
+#include "session/session_data.hpp"
 
 #include <nlohmann/json.hpp>
 #include <unicode/ustring.h>
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -88,8 +87,8 @@ void check_accepted(std::string_view bytes, const SessionData& data)
     }
 
     // What is written from an accepted session reads back as the same session.
-    const auto again = vireloup::parse_session_text(vireloup::session_file_text(data));
-    require(again.has_value() && *again == data);
+    const auto again = vireloup::parse_session_bytes(vireloup::session_file_text(data));
+    require(again.session && *again.session == data);
 }
 
 void check_refused(std::string_view bytes, const SessionReadError& error)
@@ -105,29 +104,14 @@ void check_refused(std::string_view bytes, const SessionReadError& error)
 
 } // namespace
 
-#if !defined(__clang__)
-// Built with g++, the target has comparison tracing but no edge counters: the
-// fuzzer then needs the comparisons' values as its guidance.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    static std::vector<char*> arguments(*argv, *argv + *argc);
-    static char value_profile[] = "-use_value_profile=1";
-    arguments.insert(arguments.begin() + 1, value_profile);
-    arguments.push_back(nullptr);
-    *argc = static_cast<int>(arguments.size() - 1);
-    *argv = arguments.data();
-    return 0;
-}
-#endif
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto session = vireloup::parse_session_text(bytes);
-    if (session) {
-        check_accepted(bytes, *session);
+    const auto parsed = vireloup::parse_session_bytes(bytes);
+    if (parsed.session) {
+        check_accepted(bytes, *parsed.session);
     } else {
-        check_refused(bytes, session.error());
+        check_refused(bytes, parsed.error);
     }
     return 0;
 }

@@ -1,54 +1,20 @@
 #pragma once
 
-#include "common/local_time.hpp"
 #include "common/platform.hpp"
-#include "common/plugin_names.hpp"
+#include "session/session_data.hpp"
 
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vireloup {
-
-inline constexpr const char* session_format_version = "1.0";
-
-// The contents of one session file. Read from a file, every member but
-// version tells whether the file held it.
-struct SessionData {
-    std::string version = session_format_version;
-    std::optional<std::string> timestamp;
-    std::optional<int> step;
-    std::optional<std::vector<std::string>> rpp_files;
-    std::optional<std::vector<std::string>> plugin_folders;
-    std::optional<AnalyzedPlugins> analyzed_plugins;
-    friend bool operator==(const SessionData&, const SessionData&) = default;
-};
-
-// The session as the window holds it; the writer adds version and timestamp.
-SessionData make_session_data(int step, const std::vector<std::string>& rpp_files,
-                              const std::vector<std::string>& plugin_folders,
-                              const AnalyzedPlugins& analyzed_plugins, const LocalDateTime& saved_at);
-
-// The file's text with '\n' line breaks and no break after the final brace.
-std::string session_file_text(const SessionData& data);
 
 // Writes the file safely (an earlier file survives a failed save).
 std::expected<void, std::string>
 write_session_file(const std::string& path, const SessionData& data,
                    LineEnding line_ending = native_line_ending(host_platform()));
 
-struct SessionReadError {
-    enum class Kind { CannotLoad, IncompatibleVersion };
-    Kind kind = Kind::CannotLoad;
-    std::string description; // for CannotLoad
-};
-
-// Reads and tests a session file: UTF-8 without a byte-order mark, one JSON
-// object, "version" exactly the string "1.0", every other known member of its
-// type when present (unknown members are ignored; of duplicate keys the last
-// one counts).
+// Reads and tests a session file (see parse_session_bytes for the rules).
 std::expected<SessionData, SessionReadError> read_session_file(const std::string& path);
 
 // The same tests on a file's bytes.

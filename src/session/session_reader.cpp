@@ -1,167 +1,23 @@
 #include "session/session_file.hpp"
 
 #include "common/text_file.hpp"
-#include "session/utf8_validation.hpp"
-
-#include <nlohmann/json.hpp>
-
-#include <climits>
-#include <cmath>
 
 namespace vireloup {
 
-namespace {
-
-using nlohmann::ordered_json;
-using Kind = SessionReadError::Kind;
-
-std::unexpected<SessionReadError> cannot_load(std::string description)
-{
-    return std::unexpected(SessionReadError{Kind::CannotLoad, std::move(description)});
-}
-
-std::string wrong_type(const char* key, const char* expected)
-{
-    return std::string("\"") + key + "\" is not " + expected;
-}
-
-// The library's messages begin with "[json.exception.parse_error.101] ".
-std::string without_exception_tag(const char* message)
-{
-    std::string_view text = message;
-    if (text.starts_with('[')) {
-        const auto end = text.find("] ");
-        if (end != std::string_view::npos) {
-            text.remove_prefix(end + 2);
-        }
-    }
-    return std::string(text);
-}
-
-std::optional<int> whole_int(const ordered_json& value)
-{
-    if (value.is_number_integer() && !value.is_number_unsigned()) {
-        const auto number = value.get<std::int64_t>();
-        if (number >= INT_MIN && number <= INT_MAX) {
-            return static_cast<int>(number);
-        }
-    } else if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number <= static_cast<std::uint64_t>(INT_MAX)) {
-            return static_cast<int>(number);
-        }
-    } else if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::isfinite(number) && std::trunc(number) == number && number >= INT_MIN && number <= INT_MAX) {
-            return static_cast<int>(number);
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::vector<std::string>> string_list(const ordered_json& value)
-{
-    if (!value.is_array()) {
-        return std::nullopt;
-    }
-    std::vector<std::string> texts;
-    texts.reserve(value.size());
-    for (const auto& element : value) {
-        if (!element.is_string()) {
-            return std::nullopt;
-        }
-        texts.push_back(element.get<std::string>());
-    }
-    return texts;
-}
-
-std::optional<AnalyzedPlugins> analysis_results(const ordered_json& value)
-{
-    if (!value.is_object()) {
-        return std::nullopt;
-    }
-    AnalyzedPlugins analyzed;
-    analyzed.reserve(value.size());
-    for (const auto& [project, names] : value.items()) {
-        auto list = string_list(names);
-        if (!list) {
-            return std::nullopt;
-        }
-        analyzed.insert_or_assign(project, PluginNameSet(std::make_move_iterator(list->begin()),
-                                                         std::make_move_iterator(list->end())));
-    }
-    return analyzed;
-}
-
-std::expected<SessionData, SessionReadError> session_from_json(const ordered_json& root)
-{
-    if (!root.is_object()) {
-        return cannot_load("the file does not hold a JSON object");
-    }
-    const auto version = root.find("version");
-    if (version == root.end() || !version->is_string() || version->get_ref<const std::string&>() != "1.0") {
-        return std::unexpected(SessionReadError{Kind::IncompatibleVersion, {}});
-    }
-
-    SessionData data;
-    data.version = session_format_version;
-    if (const auto it = root.find("timestamp"); it != root.end()) {
-        if (!it->is_string()) {
-            return cannot_load(wrong_type("timestamp", "a string"));
-        }
-        data.timestamp = it->get<std::string>();
-    }
-    if (const auto it = root.find("step"); it != root.end()) {
-        data.step = whole_int(*it);
-        if (!data.step) {
-            return cannot_load(wrong_type("step", "a whole number"));
-        }
-    }
-    if (const auto it = root.find("rpp_files"); it != root.end()) {
-        data.rpp_files = string_list(*it);
-        if (!data.rpp_files) {
-            return cannot_load(wrong_type("rpp_files", "an array of strings"));
-        }
-    }
-    if (const auto it = root.find("plugin_folders"); it != root.end()) {
-        data.plugin_folders = string_list(*it);
-        if (!data.plugin_folders) {
-            return cannot_load(wrong_type("plugin_folders", "an array of strings"));
-        }
-    }
-    if (const auto it = root.find("analyzed_plugins"); it != root.end()) {
-        data.analyzed_plugins = analysis_results(*it);
-        if (!data.analyzed_plugins) {
-            return cannot_load(wrong_type("analyzed_plugins", "an object of arrays of strings"));
-        }
-    }
-    return data;
-}
-
-} // namespace
-
 std::expected<SessionData, SessionReadError> parse_session_text(std::string_view bytes)
 {
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        return cannot_load("the file begins with a UTF-8 byte-order mark");
+    auto parsed = parse_session_bytes(bytes);
+    if (!parsed.session) {
+        return std::unexpected(std::move(parsed.error));
     }
-    if (const auto bad = first_invalid_utf8(bytes)) {
-        return cannot_load("the file is not valid UTF-8 (byte " + std::to_string(*bad) + ")");
-    }
-    ordered_json root;
-    try {
-        root = ordered_json::parse(bytes);
-    } catch (const ordered_json::exception& error) {
-        return cannot_load(without_exception_tag(error.what()));
-    }
-    return session_from_json(root);
+    return std::move(*parsed.session);
 }
 
 std::expected<SessionData, SessionReadError> read_session_file(const std::string& path)
 {
     const auto bytes = read_whole_file(path);
     if (!bytes) {
-        return cannot_load(bytes.error());
+        return std::unexpected(SessionReadError{SessionReadError::Kind::CannotLoad, bytes.error()});
     }
     return parse_session_text(*bytes);
 }
