@@ -12,7 +12,7 @@ packages=(
   # fonts the window asks for ("Arial", "Courier New") and its symbols
   fontconfig fonts-liberation2 fonts-noto-color-emoji
   # tools used by tests, benchmarks and packaging
-  pcre2-utils xvfb xauth imagemagick desktop-file-utils dpkg-dev file strace
+  pcre2-utils time xvfb xauth imagemagick desktop-file-utils dpkg-dev file strace
 )
 
 missing=()
