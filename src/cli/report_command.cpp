@@ -1,13 +1,124 @@
+#include "cli/analyze_projects.hpp"
 #include "cli/commands.hpp"
+#include "common/local_time.hpp"
+#include "compare/report.hpp"
+#include "compare/unused_plugins.hpp"
+#include "inventory/plugin_inventory.hpp"
+#include "session/session_file.hpp"
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace vireloup::cli {
+
+namespace {
+
+struct ReportOptions {
+    std::string output;
+    std::vector<std::string> projects;
+    std::vector<std::string> folders;
+    std::string session;
+};
+
+// What the comparison starts from: the folders and the analysis results.
+struct ComparisonInput {
+    std::vector<std::string> folders;
+    AnalyzedPlugins analyzed;
+};
+
+std::optional<ComparisonInput> input_from_session(const std::string& path)
+{
+    auto session = read_session_file(path);
+    if (!session) {
+        if (session.error().kind == SessionReadError::Kind::IncompatibleVersion) {
+            std::cerr << "vireloup-cli: " << path << ": Incompatible session version.\n";
+        } else {
+            std::cerr << "vireloup-cli: Unable to load session:\n" << session.error().description << '\n';
+        }
+        return std::nullopt;
+    }
+    if (!session->plugin_folders || session->plugin_folders->empty()) {
+        std::cerr << "vireloup-cli: " << path << ": the session lists no plug-in folders\n";
+        return std::nullopt;
+    }
+    return ComparisonInput{std::move(*session->plugin_folders), session->analyzed_plugins
+                                                                    ? std::move(*session->analyzed_plugins)
+                                                                    : AnalyzedPlugins{}};
+}
+
+ComparisonInput input_from_projects(const ReportOptions& options)
+{
+    const auto results = analyze_projects(options.projects);
+    for (const auto& result : results) {
+        if (!result.names) {
+            std::cerr << "vireloup-cli: Error reading " << result.path << ":\n"
+                      << result.names.error() << '\n';
+        }
+    }
+    return ComparisonInput{options.folders, analyzed_plugins_of(results)};
+}
+
+int write_report(const ReportOptions& options)
+{
+    std::optional<ComparisonInput> input;
+    if (!options.session.empty()) {
+        input = input_from_session(options.session);
+        if (!input) {
+            return exit_failure;
+        }
+    } else {
+        input = input_from_projects(options);
+    }
+
+    const PluginInventory inventory = get_plugin_files_from_folders(input->folders);
+    const PluginNameSet used = extract_plugin_names_from_analyzed(input->analyzed);
+    const auto unused = find_unused_plugins(used, inventory);
+
+    const auto written =
+        export_unused_plugins_report(unused, options.output, used.size(), inventory.size(), SystemClock{});
+    if (!written) {
+        std::cerr << "vireloup-cli: Unable to write output file:\n" << written.error() << '\n';
+        return exit_failure;
+    }
+    // The same text as the window's results box, which ends with the path.
+    std::cout << results_text(inventory.size(), used.size(), unused.size(), options.output);
+    return std::cout.flush() ? exit_ok : exit_failure;
+}
+
+} // namespace
 
 void register_report_command(CLI::App& app, Action& run)
 {
-    auto* command = app.add_subcommand("report", "Not built yet");
-    command->callback([&run] { run = [] { return exit_failure; }; });
+    auto* command = app.add_subcommand(
+        "report",
+        "Write the report of the installed plug-ins that no project uses, and print its statistics");
+    auto options = std::make_shared<ReportOptions>();
+    command->add_option("--output", options->output, "The report file to write")
+        ->required()
+        ->type_name("FILE");
+    auto* projects =
+        command->add_option("--projects", options->projects, "Reaper projects to read")->type_name("PROJECT");
+    auto* folders =
+        command->add_option("--folders", options->folders, "Plug-in folders to search, in this order")
+            ->type_name("FOLDER");
+    auto* session = command
+                        ->add_option("--session", options->session,
+                                     "Take the plug-in folders and the analysis results from a session file")
+                        ->type_name("FILE");
+    session->excludes(projects)->excludes(folders);
+    projects->needs(folders);
+    folders->needs(projects);
+    command->callback([&run, options, session] {
+        if (session->count() == 0 && options->projects.empty()) {
+            throw CLI::RequiredError("--projects with --folders, or --session");
+        }
+        run = [options] { return write_report(*options); };
+    });
 }
 
 } // namespace vireloup::cli

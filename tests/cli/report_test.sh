@@ -1,0 +1,110 @@
+#!/bin/bash
+# End-to-end tests of `vireloup-cli report` on the fixture library.
+# Usage: report_test.sh CLI DATA_DIR SCENARIO
+set -u
+cli=$1
+data=$2
+scenario=$3
+
+root=$(mktemp -d /tmp/vireloup-report-XXXXXX)
+trap 'rm -rf "$root"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# A plug-in tree: .vst3 files and bundles, .vst bundles, .dll plug-ins and
+# .dll files that are no plug-ins.
+make_dll() { # path: "MZ", a signature, 60,000 bytes in all
+    { printf 'MZ'; printf 'VSTPluginMain'; } >"$1"
+    truncate -s 60000 "$1"
+}
+mkdir -p "$root/plugins/VST3/ValhallaRoom.vst3/Contents" "$root/plugins/VST" "$root/plugins/Mac/Filtros2.vst"
+: >"$root/plugins/VST3/Span.vst3"
+: >"$root/plugins/VST3/Northfield Tide EQ 3.vst3"
+: >"$root/plugins/VST3/alpha.vst3"
+make_dll "$root/plugins/VST/ReaLearn-x64.dll"
+make_dll "$root/plugins/VST/Café Delay.dll"
+make_dll "$root/plugins/VST/msvcp140.dll"      # a system library by its name
+printf 'MZ VSTPluginMain' >"$root/plugins/VST/tiny.dll" # too small
+cp "$data/projects/"* "$root/"
+folders=("$root/plugins/VST3" "$root/plugins/VST" "$root/plugins/Mac")
+
+# Runs the command; sets status, out, err.
+run() {
+    "$cli" report "$@" >"$root/stdout" 2>"$root/stderr"
+    status=$?
+    out=$(cat "$root/stdout")
+    err=$(cat "$root/stderr")
+}
+
+# The report and the printed text against the golden files.
+check_outputs() {
+    local report=$1
+    [ "$status" -eq 0 ] || fail "exit status $status, expected 0 ($err)"
+    [ -f "$report" ] || { fail "no report at $report"; return; }
+    grep -Eq '^Report date: [0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$' "$report" ||
+        fail "no date line in the report's form"
+    sed -e "s|$root|@ROOT@|g" -e 's|^Report date: .*$|Report date: @DATE@|' "$report" >"$root/report.actual"
+    cmp -s "$root/report.actual" "$data/expected_report.txt" ||
+        { fail "report differs from expected_report.txt"; diff "$data/expected_report.txt" "$root/report.actual" >&2; }
+    sed -e "s|$root|@ROOT@|g" "$root/stdout" >"$root/stdout.actual"
+    cmp -s "$root/stdout.actual" "$data/expected_stdout.txt" ||
+        { fail "printed text differs from expected_stdout.txt"; diff "$data/expected_stdout.txt" "$root/stdout.actual" >&2; }
+}
+
+case $scenario in
+projects)
+    # A missing project is reported and passed over.
+    run --output "$root/report.txt" --projects "$root/song_a.rpp" "$root/missing.rpp" "$root/song_b.rpp" \
+        "$root/drums.RPP" --folders "${folders[@]}"
+    check_outputs "$root/report.txt"
+    [[ $err == *"missing.rpp"* ]] || fail "the unreadable project is not named on standard error: $err"
+    ;;
+session)
+    sed "s|@ROOT@|$root|g" "$data/session.vrl.in" >"$root/session.vrl"
+    run --output "$root/report.txt" --session "$root/session.vrl"
+    check_outputs "$root/report.txt"
+    [ -z "$err" ] || fail "unexpected standard error: $err"
+    ;;
+failures)
+    # Each case: expected status, a text expected on standard error, arguments.
+    printf '{"version": "1.0", "step": 2, "analyzed_plugins": {}}' >"$root/no_folders.vrl"
+    printf '{"version": "1.0", "step": 2, "plugin_folders": []}' >"$root/empty_folders.vrl"
+    printf '{"version": "2.0", "plugin_folders": ["%s"]}' "$root/plugins/VST3" >"$root/version.vrl"
+    printf '{"version": "1.0", "step": "2"}' >"$root/wrong_type.vrl"
+    printf '\xef\xbb\xbf{"version": "1.0", "plugin_folders": ["/x"]}' >"$root/bom.vrl"
+    while IFS='|' read -r expected message args; do
+        eval "set -- $args"
+        run "$@"
+        [ "$status" -eq "$expected" ] || fail "[$args] exit status $status, expected $expected"
+        [[ $err == *"$message"* ]] || fail "[$args] standard error lacks '$message': $err"
+        [ -z "$out" ] || fail "[$args] printed: $out"
+    done <<CASES
+1|Unable to write output file:|--output "$root/none/report.txt" --projects "$root/song_a.rpp" --folders "$root/plugins"
+1|Is a directory|--output "$root/plugins" --projects "$root/song_a.rpp" --folders "$root/plugins"
+1|lists no plug-in folders|--output "$root/r1.txt" --session "$root/no_folders.vrl"
+1|lists no plug-in folders|--output "$root/r2.txt" --session "$root/empty_folders.vrl"
+1|Incompatible session version.|--output "$root/r3.txt" --session "$root/version.vrl"
+1|"step" is not a whole number|--output "$root/r4.txt" --session "$root/wrong_type.vrl"
+1|byte-order mark|--output "$root/r5.txt" --session "$root/bom.vrl"
+1|No such file or directory|--output "$root/r6.txt" --session "$root/absent.vrl"
+2|--output|--projects "$root/song_a.rpp" --folders "$root/plugins"
+2|--folders|--output "$root/r7.txt" --projects "$root/song_a.rpp"
+2|--projects|--output "$root/r8.txt" --folders "$root/plugins"
+2|excludes|--output "$root/r9.txt" --session "$root/no_folders.vrl" --projects "$root/song_a.rpp" --folders "$root/plugins"
+2|--session|--output "$root/r10.txt"
+CASES
+    for n in 1 2 3 4 5 6 7 8 9 10; do
+        [ ! -e "$root/r$n.txt" ] || fail "a report r$n.txt was written"
+    done
+    [ ! -e "$root/none" ] || fail "a folder was created"
+    ;;
+*)
+    fail "unknown scenario $scenario"
+    ;;
+esac
+
+[ "$failures" -eq 0 ]
