@@ -46,7 +46,8 @@ const std::vector<std::string>& pieces()
         // the pattern's punctuation
         "\"", "\"", "\"", ":", ":", ":", "(", "(", ")", ")", "\" ", ": ", " (", ") ", "()", "(x)", "\"\"",
         // letters, digits and other text
-        "a", "B", "z", "0", "-", ">", "\xC3\xA9", "\xE2\x84\xAA", "\xF0\x9F\x8E\xB9", "Name", "Tide EQ 3",
+        "a", "B", "z", "0", "-", ">", std::string(1, '\0'), "\xC3\xA9", "\xE2\x84\xAA", "\xF0\x9F\x8E\xB9",
+        "Name", "Tide EQ 3",
         // ill-formed UTF-8
         "\xFF", "\x80", "\xC3", "\xE2\x80", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\xF0\x9F\x8E",
         // structured fragments
