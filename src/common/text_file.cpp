@@ -41,12 +41,6 @@ std::string parent_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string name_of(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Follows a chain of symbolic links to the path that is finally written. A
 // path that does not exist (yet) ends the chain: writing creates it.
 std::expected<std::string, int> follow_links(std::string path)
@@ -114,7 +108,8 @@ int finish_file(int fd, std::string_view bytes, const WriteCall& write_call)
 std::expected<std::pair<int, std::string>, int> create_temporary_beside(const std::string& target)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    const std::string prefix = parent_of(target) + "/." + name_of(target) + ".";
+    // A short name of its own: the target's name may already be as long as names can be.
+    const std::string prefix = parent_of(target) + "/.vireloup-";
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         std::string candidate = prefix + std::to_string(random() % 1000000000U) + ".tmp";

@@ -105,6 +105,16 @@ TEST(TextFile, WritesThroughSymbolicLinksToTheirTarget)
     EXPECT_EQ(dir.names(), (std::set<std::string>{"chain", "dangling", "real", "relative"}));
 }
 
+TEST(TextFile, NameOfTheLongestLengthCanBeWrittenAndReplaced)
+{
+    TempDir dir;
+    const std::string path = dir / (std::string(251, 'n') + ".txt"); // 255 bytes, the limit
+    ASSERT_TRUE(write_text_file(path, "first\n", LineEnding::Lf).has_value());
+    ASSERT_TRUE(write_text_file(path, "second\n", LineEnding::Lf).has_value());
+    EXPECT_EQ(read_bytes(path), "second\n");
+    EXPECT_EQ(dir.names().size(), 1U);
+}
+
 TEST(TextFile, LinkLoopIsAnError)
 {
     TempDir dir;
