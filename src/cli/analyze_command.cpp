@@ -72,13 +72,17 @@ void register_analyze_command(CLI::App& app, Action& run)
     auto* command = app.add_subcommand(
         "analyze", "Print, as one JSON object, the plug-in names that each Reaper project uses.");
     command->add_option("projects", options->projects, "Reaper project files (.rpp), read in this order")
-        ->required();
-    auto* save = command->add_option("--save-session", options->session_file,
-                                     "Also write the session the window would hold after this analysis");
+        ->required()
+        ->type_name("PROJECT");
+    auto* save = command
+                     ->add_option("--save-session", options->session_file,
+                                  "Also write the session the window would hold after this analysis")
+                     ->type_name("FILE");
     command
         ->add_option("--folders", options->folders,
                      "Plug-in folders to list in that session (after the projects, or ended by --)")
-        ->needs(save);
+        ->needs(save)
+        ->type_name("FOLDER");
     command->callback([&run, options] { run = [options] { return analyze(*options); }; });
 }
 
