@@ -88,6 +88,59 @@ template <typename T> std::shared_ptr<const T> shared_result(std::optional<T> va
     return std::make_shared<const T>(std::move(*value));
 }
 
+// The window while a comparison runs: the waiting label stands in the
+// progress bar's cell and every command button is disabled. When the run
+// ends the window is put back (with "Report not written" unless finish() was
+// called), except when the window is being closed (abandon()).
+class WaitingState {
+public:
+    explicit WaitingState(RPPPluginExtractorApp& app) : app_(app), busy_(std::in_place, app)
+    {
+        app_.progress->hide();
+        label_ = new QLabel(QString::fromUtf8(patience_text), app_.root);
+        label_->setObjectName(QStringLiteral("patience_label"));
+        label_->setTextFormat(Qt::PlainText);
+        label_->setFont(patience_font());
+        label_->setStyleSheet(style::status_style_sheet(QString::fromLatin1(patience_colour), app_.bg_dark));
+        app_.place_in_grid(label_, progress_row, {0, patience_padding, 0, patience_padding}, Qt::AlignCenter);
+    }
+    ~WaitingState()
+    {
+        if (state_ != State::Waiting) {
+            return;
+        }
+        put_back();
+        app_.set_status(QStringLiteral("Report not written"), QString::fromLatin1(not_written_colour));
+        app_.set_status_font(style::status_font());
+    }
+    WaitingState(const WaitingState&) = delete;
+    WaitingState& operator=(const WaitingState&) = delete;
+
+    void finish()
+    {
+        put_back();
+        state_ = State::Finished;
+    }
+    void abandon() { state_ = State::Abandoned; }
+
+private:
+    enum class State { Waiting, Finished, Abandoned };
+
+    // The label goes, the progress bar comes back with its value and maximum
+    // as they were, and the buttons are enabled again.
+    void put_back()
+    {
+        remove_from_grid(*app_.grid, label_);
+        app_.progress->show();
+        busy_.reset();
+    }
+
+    RPPPluginExtractorApp& app_;
+    std::optional<RPPPluginExtractorApp::BusyScope> busy_;
+    QLabel* label_ = nullptr;
+    State state_ = State::Waiting;
+};
+
 } // namespace
 
 void RPPPluginExtractorApp::compare_and_export()
@@ -106,42 +159,7 @@ void RPPPluginExtractorApp::compare_and_export()
     }
     const std::string report_path = chosen.toStdString();
 
-    // From here until the report is written the progress bar makes room for
-    // the waiting label, and no command can start.
-    std::optional<BusyScope> busy_scope(std::in_place, *this);
-    progress->hide();
-    auto* patience_label = new QLabel(QString::fromUtf8(patience_text), root);
-    patience_label->setObjectName(QStringLiteral("patience_label"));
-    patience_label->setTextFormat(Qt::PlainText);
-    patience_label->setFont(patience_font());
-    patience_label->setStyleSheet(style::status_style_sheet(QString::fromLatin1(patience_colour), bg_dark));
-    place_in_grid(patience_label, progress_row, {0, patience_padding, 0, patience_padding}, Qt::AlignCenter);
-
-    // Puts the window back however the run ends, unless it is being closed.
-    bool written = false;
-    bool closing = false;
-    struct Restore {
-        RPPPluginExtractorApp& app;
-        QLabel* label;
-        std::optional<BusyScope>& busy;
-        const bool& written;
-        const bool& closing;
-        ~Restore()
-        {
-            if (closing) {
-                return;
-            }
-            remove_from_grid(*app.grid, label);
-            app.progress->show();
-            busy.reset();
-            if (!written) {
-                app.set_status(QStringLiteral("Report not written"), QString::fromLatin1(not_written_colour));
-                app.set_status_font(style::status_font());
-            }
-        }
-    };
-    std::optional<Restore> restore(std::in_place, *this, patience_label, busy_scope, written, closing);
-
+    WaitingState waiting(*this);
     const auto stage = [this](const char* text) {
         set_status(QString::fromUtf8(text), QString::fromLatin1(style::status_comparing));
         set_status_font(stage_font());
@@ -156,7 +174,7 @@ void RPPPluginExtractorApp::compare_and_export()
             return get_plugin_files_from_folders(folders, platform, stop);
         }));
     if (!inventory) {
-        closing = true;
+        waiting.abandon();
         return;
     }
 
@@ -166,7 +184,7 @@ void RPPPluginExtractorApp::compare_and_export()
             return extract_plugin_names_from_analyzed(analyzed);
         }));
     if (!used) {
-        closing = true;
+        waiting.abandon();
         return;
     }
 
@@ -174,7 +192,7 @@ void RPPPluginExtractorApp::compare_and_export()
     const auto unused = shared_result(run_stage<std::vector<UnusedPlugin>>(
         work, [used, inventory](std::stop_token) { return find_unused_plugins(*used, *inventory); }));
     if (!unused) {
-        closing = true;
+        waiting.abandon();
         return;
     }
 
@@ -185,7 +203,7 @@ void RPPPluginExtractorApp::compare_and_export()
         return export_unused_plugins_report(*unused, report_path, used_count, installed, *clock);
     });
     if (!write) {
-        closing = true;
+        waiting.abandon();
         return;
     }
     if (!*write) {
@@ -193,8 +211,7 @@ void RPPPluginExtractorApp::compare_and_export()
                                                           QString::fromStdString(write->error()));
         return;
     }
-    written = true;
-    restore.reset();
+    waiting.finish();
 
     set_status(QStringLiteral("Analysis complete!"), QString::fromLatin1(style::status_ready));
     set_status_font(style::status_font());
