@@ -40,9 +40,9 @@ pattern="<VST[23]?${ws}+\"[^\"]*:${ws}*([^\"(]+?)(?:${ws}*\\([^)]+\\))?\""
 # time and the median CPU time (user + system), in ms. The CPU time is the
 # steadier figure on a machine shared with other work.
 measure() {
-  local walls=() cpus=() line
+  local walls=() cpus=() line TIMEFORMAT='%3R %3U %3S'
   for ((i = 0; i < runs; i++)); do
-    line=$(/usr/bin/time -f '%e %U %S' "$@" 2>&1 >"$work/output" | tail -n 1)
+    line=$({ time "$@" >"$work/output" 2>/dev/null; } 2>&1)
     walls+=("$(awk '{ printf "%.0f", $1 * 1000 }' <<<"$line")")
     cpus+=("$(awk '{ printf "%.0f", ($2 + $3) * 1000 }' <<<"$line")")
   done
