@@ -66,7 +66,6 @@ void match(benchmark::State& state, const std::string& text)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-
 const std::string lf = state_lines("\n");
 const std::string crlf = state_lines("\r\n");
 const std::string accents =
