@@ -2,8 +2,10 @@
 // window shows, and the run's work off the window's thread.
 #include "window_fixture.hpp"
 
+#include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -169,6 +171,31 @@ TEST(AnalysisRun, SameFileUnderTwoSpellingsIsReadTwiceAndStoredTwice)
     w->next_button->click();
     EXPECT_THAT(log.paths(), UnorderedElementsAre("/p/Song.rpp", "/p/song.rpp"));
     EXPECT_THAT(results(*w), ElementsAre(Pair("/p/Song.rpp", IsEmpty()), Pair("/p/song.rpp", IsEmpty())));
+}
+
+TEST(AnalysisRun, ReadsProjectFilesWithTheProgramsOwnReader)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("mix.rpp");
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "<REAPER_PROJECT 0.1 \"6.0\"\n  <TRACK\n    <FXCHAIN\n"
+        "      <VST \"VST: ReaEQ (Cockos)\" reaeq.dll 0 \"\" 1919247729<56535472>\n      >\n    >\n  >\n>\n");
+    file.close();
+    const QString missing = dir.filePath("missing.rpp");
+
+    Window w(WindowOptions{}.with_real_reader());
+    add_projects(w, {project, missing});
+    w->next_button->click();
+
+    EXPECT_THAT(results(*w), ElementsAre(Pair(project.toStdString(), PluginNameSet{"ReaEQ"})));
+    const std::vector<Box> boxes = w.dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_THAT(boxes[0].text.toStdString(), ::testing::StartsWith("Error reading missing.rpp:\n"));
+    EXPECT_GT(boxes[0].text.size(), QString("Error reading missing.rpp:\n").size());
+    EXPECT_EQ(boxes[1], (Box{DialogKind::Warning, "Warning", "1 file(s) could not be analyzed"}));
 }
 
 TEST(AnalysisRun, EmptyListIsRefused)

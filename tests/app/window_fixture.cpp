@@ -15,9 +15,11 @@ Window::Window(WindowOptions options)
     services.platform = options.platform;
     services.image_support_available = options.image_support;
     services.resource_dir = options.resource_dir.isEmpty() ? empty_dir.path() : options.resource_dir;
-    services.read_project = options.reader ? options.reader : [](const std::string&) {
-        return std::expected<PluginNameSet, std::string>(PluginNameSet{});
-    };
+    if (!options.real_reader) {
+        services.read_project = options.reader ? options.reader : [](const std::string&) {
+            return std::expected<PluginNameSet, std::string>(PluginNameSet{});
+        };
+    }
     services.console = &console;
     services.errors = &errors;
     app = std::make_unique<RPPPluginExtractorApp>(&root, std::move(services));

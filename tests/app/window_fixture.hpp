@@ -31,7 +31,8 @@ struct WindowOptions {
     bool image_support = true;
     // Folder searched for the title image; empty: a new empty folder.
     QString resource_dir;
-    ProjectReader reader; // empty: every project reads as having no plug-in
+    ProjectReader reader;     // empty: every project reads as having no plug-in
+    bool real_reader = false; // the program's own project reading instead
     Platform platform = Platform::Linux;
 
     WindowOptions& without_image_support()
@@ -47,6 +48,11 @@ struct WindowOptions {
     WindowOptions& with_reader(ProjectReader project_reader)
     {
         reader = std::move(project_reader);
+        return *this;
+    }
+    WindowOptions& with_real_reader()
+    {
+        real_reader = true;
         return *this;
     }
     WindowOptions& on(Platform target)
