@@ -37,11 +37,13 @@ std::string session_file_text(const SessionData& data)
     }
     if (data.analyzed_plugins) {
         ordered_json analyzed = ordered_json::object();
+        // The projects are distinct keys already: append them without the
+        // object's look-up by key, which is linear in its size.
+        auto& members = static_cast<std::vector<std::pair<const std::string, ordered_json>>&>(
+            analyzed.get_ref<ordered_json::object_t&>());
+        members.reserve(data.analyzed_plugins->size());
         for (const auto& [project, names] : *data.analyzed_plugins) {
-            analyzed[project] = ordered_json::array();
-            for (const auto& name : names) {
-                analyzed[project].push_back(name);
-            }
+            members.emplace_back(project, ordered_json(names));
         }
         root["analyzed_plugins"] = std::move(analyzed);
     }
