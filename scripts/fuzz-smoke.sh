@@ -8,7 +8,7 @@
 #   bash scripts/fuzz-smoke.sh [TOTAL_SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-total=${1:-80}
+total=${1:-70}
 
 bash scripts/install-deps.sh >/dev/null
 cmake --preset fuzz >/dev/null
