@@ -200,11 +200,20 @@ std::expected<void, std::string> write_text_file(const std::string& path, std::s
         }
     }
     int error = finish_file(fd, bytes, write_call);
-    if (error == 0 && ::rename(temporary_path.c_str(), target->c_str()) != 0) {
-        error = errno;
+    bool renamed = false;
+    if (error == 0) {
+        renamed = ::rename(temporary_path.c_str(), target->c_str()) == 0;
+        error = renamed ? 0 : errno;
+    }
+    if (!renamed) {
+        ::unlink(temporary_path.c_str());
+    }
+    if (exists && (error == EPERM || error == EACCES || error == EBUSY)) {
+        // The file may not be replaced (another user's file in a sticky
+        // folder, a file mounted on its own) but may still be writable.
+        return write_in_place(path, *target, bytes, write_call);
     }
     if (error != 0) {
-        ::unlink(temporary_path.c_str());
         return std::unexpected(describe(error, path));
     }
     return {};

@@ -265,6 +265,26 @@ TEST_F(InPlaceWrite, WritesTheFileItselfWhenNothingCanBeCreatedBesideIt)
     EXPECT_EQ(dir.names(), std::set<std::string>{"report.txt"});
 }
 
+TEST_F(InPlaceWrite, FileThatMayNotBeReplacedIsWrittenInPlace)
+{
+    // In a sticky folder only a file's owner may replace it; others may still write it.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs a file owned by another user";
+    }
+    ::chmod(dir.path().c_str(), 01777);
+    const ino_t inode = inode_of(path);
+    const int status = run_in_child([this] {
+        if (!drop_privileges()) {
+            return 2;
+        }
+        return write_text_file(path, "new\n", LineEnding::Lf).has_value() ? 0 : 1;
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(read_bytes(path), "new\n");
+    EXPECT_EQ(inode_of(path), inode);
+    EXPECT_EQ(dir.names(), std::set<std::string>{"report.txt"});
+}
+
 TEST_F(InPlaceWrite, FailureInPlacePutsTheEarlierContentsBack)
 {
     const int status = run_in_child([this] {
