@@ -14,9 +14,10 @@ namespace vireloup {
 // every '\n' turned into the given line ending. The file is written to a
 // temporary file beside the target and renamed over it, so the target is
 // either wholly replaced or left as it was. A symbolic link is followed and
-// its target replaced; an existing file keeps its permissions. Where no file
-// can be created beside the target but the target itself is writable, it is
-// written in place, and its earlier contents are put back after a failure.
+// its target replaced; an existing file keeps its permissions. Where the
+// target cannot be replaced that way (no file can be created beside it, or it
+// may not be renamed over) but is itself writable, it is written in place,
+// and its earlier contents are put back after a failure.
 // Returns the system's description of the failure, naming the path.
 std::expected<void, std::string> write_text_file(const std::string& path, std::string_view text,
                                                  LineEnding line_ending);
