@@ -90,7 +90,8 @@ long long read_into(int fd, char* data, std::size_t capacity) noexcept
 
 std::expected<std::string, std::string> read_project_file(const std::string& path)
 {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking in open(): a pipe that nobody writes to would wait forever.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         return std::unexpected(describe(errno));
     }
@@ -100,6 +101,15 @@ std::expected<std::string, std::string> read_project_file(const std::string& pat
     }
     if (S_ISDIR(info.st_mode)) {
         return std::unexpected(describe(EISDIR));
+    }
+    // Devices never end (/dev/zero) or are whole disks; pipes are read to
+    // their end, as a script's process substitution gives one.
+    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+        return std::unexpected(std::string(not_a_regular_file));
+    }
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return std::unexpected(describe(errno));
     }
 
     // One byte more than the size announced, so that the end of the file is

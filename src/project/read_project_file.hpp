@@ -5,9 +5,12 @@
 
 namespace vireloup {
 
-// The whole contents of a file in one buffer sized to the file, or the
-// system's description of the failure ("No such file or directory", "Is a
-// directory", "Cannot allocate memory"...).
+// The description given for a device, a socket and the like.
+inline constexpr const char* not_a_regular_file = "Not a regular file";
+
+// The whole contents of a file (or of a pipe, to its end) in one buffer sized
+// to the file, or the system's description of the failure ("No such file or
+// directory", "Is a directory", "Cannot allocate memory"...).
 std::expected<std::string, std::string> read_project_file(const std::string& path);
 
 } // namespace vireloup

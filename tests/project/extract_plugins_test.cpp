@@ -150,14 +150,37 @@ TEST_F(ExtractPlugins, ReadsAPipeToItsEnd)
 {
     const fs::path fifo = dir_ / "stream.rpp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream out(fifo, std::ios::binary);
-        out << std::string(300'000, 'x') << "<VST \"VST: Late (V)\"";
+    // Opened for writing before the reader comes, so the reader cannot see
+    // the end before the text; more than a pipe holds, so reading waits.
+    const int writer_end = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer_end, 0);
+    std::thread writer([writer_end] {
+        const std::string text = std::string(300'000, 'x') + "<VST \"VST: Late (V)\"";
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t wrote = ::write(writer_end, text.data() + done, text.size() - done);
+            if (wrote <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        ::close(writer_end);
     });
     const auto found = extract_plugins(fifo.string());
     writer.join();
     ASSERT_TRUE(found.has_value()) << found.error();
     EXPECT_THAT(*found, ElementsAre("Late"));
+}
+
+// Neither a pipe without a writer nor an endless device makes reading hang.
+TEST_F(ExtractPlugins, PipesWithoutWriterAndDevicesEnd)
+{
+    const fs::path fifo = dir_ / "silent.rpp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto silent = extract_plugins(fifo.string());
+    ASSERT_TRUE(silent.has_value()) << silent.error();
+    EXPECT_THAT(*silent, IsEmpty());
+    EXPECT_EQ(extract_plugins("/dev/zero").error(), "Not a regular file");
 }
 
 // 1 GiB of zeros (a sparse file) and a plug-in at its very end.
