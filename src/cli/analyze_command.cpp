@@ -6,10 +6,10 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vireloup::cli {
@@ -26,8 +26,9 @@ struct AnalyzeOptions {
 std::vector<std::string> without_repeats(const std::vector<std::string>& texts)
 {
     std::vector<std::string> unique;
+    std::unordered_set<std::string> seen;
     for (const auto& text : texts) {
-        if (std::find(unique.begin(), unique.end(), text) == unique.end()) {
+        if (seen.insert(text).second) {
             unique.push_back(text);
         }
     }
