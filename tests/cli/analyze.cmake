@@ -47,6 +47,11 @@ vireloup_cli_analyze_test(analyze.save_session STATUS 1 STDOUT session-run.json 
   ARGS analyze vst3-chain.rpp missing.rpp vst3-chain.rpp vst-and-vsti.rpp
        --save-session ${CMAKE_CURRENT_BINARY_DIR}/analyze.save_session.vrl --folders /plugins/vst "/plugins/vst 3")
 
+# A session that cannot be written: the names are still printed, the status is 1.
+vireloup_cli_analyze_test(analyze.session_unwritable STATUS 1 STDOUT unreadable.json
+  STDERR "^Unable to save session: .*No such file or directory\n$"
+  ARGS analyze vst3-chain.rpp --save-session ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/session.vrl)
+
 # Reading many projects on several threads.
 vireloup_add_gtest(cli_analyze_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/analyze_projects_test.cpp ${PROJECT_SOURCE_DIR}/src/cli/analyze_projects.cpp
