@@ -200,23 +200,20 @@ std::expected<void, std::string> write_text_file(const std::string& path, std::s
         }
     }
     int error = finish_file(fd, bytes, write_call);
-    bool renamed = false;
+    if (error == 0 && ::rename(temporary_path.c_str(), target->c_str()) == 0) {
+        return {};
+    }
+    const bool not_replaceable = error == 0 && (errno == EPERM || errno == EACCES || errno == EBUSY);
     if (error == 0) {
-        renamed = ::rename(temporary_path.c_str(), target->c_str()) == 0;
-        error = renamed ? 0 : errno;
+        error = errno;
     }
-    if (!renamed) {
-        ::unlink(temporary_path.c_str());
-    }
-    if (exists && (error == EPERM || error == EACCES || error == EBUSY)) {
+    ::unlink(temporary_path.c_str());
+    if (exists && not_replaceable) {
         // The file may not be replaced (another user's file in a sticky
         // folder, a file mounted on its own) but may still be writable.
         return write_in_place(path, *target, bytes, write_call);
     }
-    if (error != 0) {
-        return std::unexpected(describe(error, path));
-    }
-    return {};
+    return std::unexpected(describe(error, path));
 }
 
 std::expected<std::string, std::string> read_whole_file(const std::string& path)
