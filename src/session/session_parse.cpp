@@ -5,12 +5,18 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <unordered_set>
+#include <vector>
 
 namespace vireloup {
 
 namespace {
 
-using nlohmann::ordered_json;
+// A JSON object keeps its members in a sorted map here: look-ups stay cheap in
+// files with thousands of projects. The one order that matters, that of the
+// analysed projects, is recorded while parsing.
+using Json = nlohmann::json;
 using Kind = SessionReadError::Kind;
 
 SessionParse cannot_load(std::string description)
@@ -36,7 +42,7 @@ std::string without_exception_tag(const char* message)
     return std::string(text);
 }
 
-std::optional<int> whole_int(const ordered_json& value)
+std::optional<int> whole_int(const Json& value)
 {
     if (value.is_number_integer() && !value.is_number_unsigned()) {
         const auto number = value.get<std::int64_t>();
@@ -57,7 +63,7 @@ std::optional<int> whole_int(const ordered_json& value)
     return std::nullopt;
 }
 
-std::optional<std::vector<std::string>> string_list(const ordered_json& value)
+std::optional<std::vector<std::string>> string_list(const Json& value)
 {
     if (!value.is_array()) {
         return std::nullopt;
@@ -73,15 +79,50 @@ std::optional<std::vector<std::string>> string_list(const ordered_json& value)
     return texts;
 }
 
-std::optional<AnalyzedPlugins> analysis_results(const ordered_json& value)
+// The members of the last top-level "analyzed_plugins" object, in the order in
+// which each key first stands in it (of duplicate keys the last value counts).
+class ProjectOrder {
+public:
+    bool operator()(int depth, Json::parse_event_t event, const Json& parsed)
+    {
+        if (event != Json::parse_event_t::key) {
+            return true;
+        }
+        if (depth == 1) {
+            in_analysis_ = parsed.get_ref<const std::string&>() == "analyzed_plugins";
+            if (in_analysis_) {
+                order_.clear();
+                seen_.clear();
+            }
+        } else if (depth == 2 && in_analysis_) {
+            const auto& key = parsed.get_ref<const std::string&>();
+            if (seen_.insert(key).second) {
+                order_.push_back(key);
+            }
+        }
+        return true;
+    }
+    [[nodiscard]] const std::vector<std::string>& order() const { return order_; }
+
+private:
+    bool in_analysis_ = false;
+    std::vector<std::string> order_;
+    std::unordered_set<std::string> seen_;
+};
+
+std::optional<AnalyzedPlugins> analysis_results(const Json& value, const std::vector<std::string>& order)
 {
-    if (!value.is_object()) {
+    if (!value.is_object() || value.size() != order.size()) {
         return std::nullopt;
     }
     AnalyzedPlugins analyzed;
     analyzed.reserve(value.size());
-    for (const auto& [project, names] : value.items()) {
-        auto list = string_list(names);
+    for (const auto& project : order) {
+        const auto names = value.find(project);
+        if (names == value.end()) {
+            return std::nullopt;
+        }
+        auto list = string_list(*names);
         if (!list) {
             return std::nullopt;
         }
@@ -91,7 +132,7 @@ std::optional<AnalyzedPlugins> analysis_results(const ordered_json& value)
     return analyzed;
 }
 
-SessionParse session_from_json(const ordered_json& root)
+SessionParse session_from_json(const Json& root, const std::vector<std::string>& project_order)
 {
     if (!root.is_object()) {
         return cannot_load("the file does not hold a JSON object");
@@ -128,7 +169,7 @@ SessionParse session_from_json(const ordered_json& root)
         }
     }
     if (const auto it = root.find("analyzed_plugins"); it != root.end()) {
-        data.analyzed_plugins = analysis_results(*it);
+        data.analyzed_plugins = analysis_results(*it, project_order);
         if (!data.analyzed_plugins) {
             return cannot_load(wrong_type("analyzed_plugins", "an object of arrays of strings"));
         }
@@ -146,13 +187,14 @@ SessionParse parse_session_bytes(std::string_view bytes)
     if (const auto bad = first_invalid_utf8(bytes)) {
         return cannot_load("the file is not valid UTF-8 (byte " + std::to_string(*bad) + ")");
     }
-    ordered_json root;
+    ProjectOrder project_order;
+    Json root;
     try {
-        root = ordered_json::parse(bytes);
-    } catch (const ordered_json::exception& error) {
+        root = Json::parse(bytes, std::ref(project_order));
+    } catch (const Json::exception& error) {
         return cannot_load(without_exception_tag(error.what()));
     }
-    return session_from_json(root);
+    return session_from_json(root, project_order.order());
 }
 
 } // namespace vireloup

@@ -224,15 +224,35 @@ TEST(SessionRead, TakesMembersAsTheFileHoldsThem)
     }
 }
 
+std::vector<std::pair<std::string, PluginNameSet>> entries_of(const AnalyzedPlugins& analyzed)
+{
+    return {analyzed.begin(), analyzed.end()};
+}
+
 TEST(SessionRead, AnalysisResultsKeepFileOrderAndCollapseRepeatedNames)
 {
-    const auto loaded = parse_session_text(R"({"version": "1.0", "analyzed_plugins": {
-        "/z.rpp": ["B", "A", "B"], "/a.rpp": [], "/m.rpp": ["x"], "/z.rpp": ["C"]}})");
-    ASSERT_TRUE(loaded.has_value());
-    std::vector<std::pair<std::string, PluginNameSet>> entries(loaded->analyzed_plugins->begin(),
-                                                               loaded->analyzed_plugins->end());
-    EXPECT_EQ(entries, (std::vector<std::pair<std::string, PluginNameSet>>{
-                           {"/z.rpp", {"C"}}, {"/a.rpp", {}}, {"/m.rpp", {"x"}}}));
+    using Entries = std::vector<std::pair<std::string, PluginNameSet>>;
+    const struct {
+        const char* text;
+        Entries entries;
+    } cases[] = {
+        {R"({"version": "1.0", "analyzed_plugins": {
+            "/z.rpp": ["B", "A", "B"], "/a.rpp": [], "/m.rpp": ["x"], "/z.rpp": ["C"]}})",
+         {{"/z.rpp", {"C"}}, {"/a.rpp", {}}, {"/m.rpp", {"x"}}}},
+        // Of two top-level members the last counts, with its own order; keys of
+        // other objects at the same depth do not mix in.
+        {R"({"analyzed_plugins": {"/first.rpp": []}, "extra": {"/x.rpp": [], "/a.rpp": []},
+            "version": "1.0", "analyzed_plugins": {"/b.rpp": ["B"], "/a.rpp": ["A"]},
+            "more": [{"/c.rpp": []}], "other": {"analyzed_plugins": {"/d.rpp": []}}})",
+         {{"/b.rpp", {"B"}}, {"/a.rpp", {"A"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto loaded = parse_session_text(c.text);
+        ASSERT_TRUE(loaded.has_value()) << loaded.error().description;
+        ASSERT_TRUE(loaded->analyzed_plugins.has_value());
+        EXPECT_EQ(entries_of(*loaded->analyzed_plugins), c.entries);
+    }
 }
 
 TEST(SessionRead, DeeplyNestedUnknownMemberDoesNotBreakTheReader)
