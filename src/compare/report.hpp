@@ -17,10 +17,10 @@ std::string unused_plugins_report_text(const std::vector<UnusedPlugin>& unused_p
                                        const LocalDateTime& date);
 
 // Writes the report file; returns the system's description on failure.
-std::expected<void, std::string> export_unused_plugins_report(
-    const std::vector<UnusedPlugin>& unused_plugins, const std::string& output_file,
-    std::size_t used_count, std::size_t total_count, const Clock& clock,
-    LineEnding line_ending = native_line_ending(host_platform()));
+std::expected<void, std::string>
+export_unused_plugins_report(const std::vector<UnusedPlugin>& unused_plugins, const std::string& output_file,
+                             std::size_t used_count, std::size_t total_count, const Clock& clock,
+                             LineEnding line_ending = native_line_ending(host_platform()));
 
 // The statistics text that follows a comparison run ("Analysis complete!..."),
 // shared by the window's results box and the command line.
