@@ -8,7 +8,10 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 
 target_compile_options(vireloup_settings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-  $<$<BOOL:${VIRELOUP_WARNINGS_AS_ERRORS}>:-Werror>)
+  $<$<BOOL:${VIRELOUP_WARNINGS_AS_ERRORS}>:-Werror>
+  # g++ 12 reports moves of std::variant holding Qt containers as possibly
+  # uninitialised at -O2 (false positives inside libstdc++'s variant).
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 
 if(VIRELOUP_SANITIZE)
   target_compile_options(vireloup_settings INTERFACE
