@@ -11,8 +11,7 @@ namespace vireloup {
 
 // A map that remembers the order in which keys were first stored. Storing
 // under a present key replaces the value and keeps the key's position.
-template <typename Key, typename Value, typename Hash = std::hash<Key>>
-class OrderedMap {
+template <typename Key, typename Value, typename Hash = std::hash<Key>> class OrderedMap {
 public:
     using value_type = std::pair<Key, Value>;
     using const_iterator = typename std::vector<value_type>::const_iterator;
