@@ -1,3 +1,4 @@
+#include "app/file_types.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 
 #include "app/window_style.hpp"
@@ -24,9 +25,7 @@ bool contains(const std::vector<std::string>& list, const std::string& entry)
 
 void RPPPluginExtractorApp::add_rpp_files()
 {
-    const QStringList chosen = dialogs().open_files(
-        QStringLiteral("Select RPP files"), {{QStringLiteral("Reaper files"), QStringLiteral("*.rpp")},
-                                             {QStringLiteral("All files"), QStringLiteral("*.*")}});
+    const QStringList chosen = dialogs().open_files(QStringLiteral("Select RPP files"), project_file_types());
     for (const QString& path : chosen) {
         std::string entry = path.toStdString();
         if (!contains(rpp_files, entry)) {
