@@ -8,11 +8,11 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format
   # libraries
   qt6-base-dev nlohmann-json3-dev libicu-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev liblilv-dev
   # fonts the window asks for ("Arial", "Courier New") and its symbols
   fontconfig fonts-liberation2 fonts-noto-color-emoji
   # tools used by tests, benchmarks and packaging
-  pcre2-utils time xvfb xauth imagemagick desktop-file-utils dpkg-dev file strace
+  ccache pcre2-utils time xvfb xauth imagemagick desktop-file-utils dpkg-dev file strace
 )
 
 missing=()

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "inventory/installed_plugin.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vireloup {
+
+// One plug-in Reaper found in a cached file (a shell file lists several).
+struct CachedPlugin {
+    std::string display_name;             // "Pro-Q 3 (FabFilter)", without "!!!VSTi"
+    bool instrument = false;              // "!!!VSTi", "<inst>", CLAP instrument flag
+    std::optional<std::string> unique_id; // VST: decimal
+    std::optional<std::string> vst3_guid; // VST3: 32 upper-case hex digits
+    std::optional<std::string> shell_id;  // the "<ID" of a shell's sub-plug-in line
+    std::optional<std::string> clap_id;   // CLAP plug-in ID
+    friend bool operator==(const CachedPlugin&, const CachedPlugin&) = default;
+};
+
+// One cached file (VST, CLAP) or one Audio Unit ("Vendor: Name").
+struct CachedFile {
+    std::string key;           // as Reaper wrote it: a mangled file name, or the AU's "Vendor: Name"
+    PluginFormat format = PluginFormat::Vst2; // from the key's extension; au for the AU cache
+    bool shell = false;        // the "<SHELL>" line of a shell file
+    std::vector<CachedPlugin> plugins; // none when Reaper found no plug-in in the file
+    friend bool operator==(const CachedFile&, const CachedFile&) = default;
+};
+
+struct PluginCache {
+    std::vector<CachedFile> files; // in the order of the cache files and their lines
+    std::vector<std::string> read_files; // the cache files that were read
+};
+
+// Reaper's cache key of a file name: every byte other than an ASCII letter,
+// digit or '.' becomes '_' ("FabFilter Pro-Q 3.vst3" -> "FabFilter_Pro_Q_3.vst3").
+std::string mangle_cache_key(std::string_view file_name);
+
+} // namespace vireloup
