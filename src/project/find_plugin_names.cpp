@@ -175,4 +175,16 @@ PluginNameSet find_plugin_names(std::string_view text)
     return names;
 }
 
+std::optional<std::string> plugin_name_of_description(std::string_view description)
+{
+    std::string line = "<VST \"";
+    line.append(description);
+    line += '"';
+    const PluginNameSet names = find_plugin_names(line);
+    if (names.empty()) {
+        return std::nullopt;
+    }
+    return *names.begin();
+}
+
 } // namespace vireloup

@@ -1,0 +1,409 @@
+#include "compare/identity_match.hpp"
+
+#include "compare/plugin_file_key.hpp"
+#include "compare/unused_plugins.hpp"
+#include "inventory/plugin_stem.hpp"
+#include "project/find_plugin_names.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace vireloup {
+
+namespace {
+
+using Entries = std::vector<std::size_t>; // indexes into the inventory
+using Index = std::unordered_map<std::string, Entries>;
+
+constexpr std::size_t not_cached = SIZE_MAX;
+
+std::string ascii_upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - ('a' - 'A'));
+        }
+    }
+    return upper;
+}
+
+std::string ascii_lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + ('a' - 'A'));
+        }
+    }
+    return lower;
+}
+
+// A VST unique ID that identifies something: 0 is what a plug-in without one
+// writes.
+bool is_usable_id(const std::optional<std::string>& id)
+{
+    return id && !id->empty() && *id != "0";
+}
+
+bool is_vst3_reference(const FxReference& reference)
+{
+    return reference.vst3_guid ||
+           (reference.file_name && plugin_file_key(*reference.file_name).ends_with(".vst3")) ||
+           (reference.label && reference.label->starts_with("VST3"));
+}
+
+// The description without its label: "VST3: Pro-Q 3 (FabFilter)" ->
+// "Pro-Q 3 (FabFilter)", as Reaper's cache names the plug-in.
+std::string_view display_name_of(const FxReference& reference)
+{
+    if (!reference.description) {
+        return {};
+    }
+    std::string_view text = *reference.description;
+    const auto colon = text.find(':');
+    if (colon != std::string_view::npos) {
+        text.remove_prefix(colon + 1);
+    }
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+// The stem the name rule compares: the file name without its plug-in
+// extension ("reaeq.vst.so" -> "reaeq").
+std::string name_stem(std::string_view file)
+{
+    std::string stem = plugin_stem(file);
+    const std::string lower = ascii_lower(stem);
+    if (stem.size() != file.size() && lower.size() > 4 && lower.ends_with(".vst")) {
+        stem.resize(stem.size() - 4);
+    }
+    return stem;
+}
+
+struct Resolution {
+    Entries entries;
+    MatchRule rule = MatchRule::FileName;
+};
+
+class Matcher {
+public:
+    Matcher(const std::vector<InstalledPlugin>& installed, const PluginCache& cache);
+    Resolution resolve(const FxReference& reference) const;
+
+private:
+    void index_cached_ids(std::size_t entry);
+    void index_plugin_ids(std::size_t entry);
+    Entries lookup(const Index& index, const std::string& key) const;
+    bool shell_holds(const Entries& entries, const FxReference& reference) const;
+    Entries by_vst_ids(const FxReference& reference) const;
+    Entries by_other_system_file(const FxReference& reference) const;
+    Entries by_name(const FxReference& reference) const;
+    Entries by_format_ids(const FxReference& reference) const;
+    Entries pick_one(Entries candidates, const FxReference& reference) const;
+    bool has_unique_id(std::size_t entry) const;
+
+    const std::vector<InstalledPlugin>& installed_;
+    std::vector<const CachedFile*> cached_; // per entry, its cache line(s), or null
+    std::vector<std::size_t> cache_rank_;   // per entry, its place in the cache
+    Index by_file_;
+    Index by_portable_file_;
+    Index vst3_by_guid_;
+    Index vst3_by_unique_id_;
+    Index vst2_by_unique_id_;
+    Index clap_by_id_;
+    Index lv2_by_uri_;
+    Index au_by_name_;
+    Index by_name_;
+};
+
+Matcher::Matcher(const std::vector<InstalledPlugin>& installed, const PluginCache& cache)
+    : installed_(installed), cached_(installed.size(), nullptr), cache_rank_(installed.size(), not_cached)
+{
+    std::unordered_map<std::string, std::size_t> cache_by_key;
+    for (std::size_t i = 0; i < cache.files.size(); ++i) {
+        if (cache.files[i].format != PluginFormat::Au) {
+            cache_by_key.try_emplace(plugin_file_key(cache.files[i].key), i);
+        }
+    }
+    for (std::size_t entry = 0; entry < installed.size(); ++entry) {
+        const InstalledPlugin& plugin = installed[entry];
+        by_name_[normalize_plugin_name(name_stem(plugin.file))].push_back(entry);
+        if (plugin.format == PluginFormat::Au || plugin.format == PluginFormat::Lv2) {
+            index_plugin_ids(entry);
+            continue;
+        }
+        const std::string key = plugin_file_key(plugin.file);
+        by_file_[key].push_back(entry);
+        if (plugin.format == PluginFormat::Vst2) {
+            if (auto portable = vst2_portable_key(plugin.file)) {
+                by_portable_file_[*portable].push_back(entry);
+            }
+        }
+        if (const auto found = cache_by_key.find(key); found != cache_by_key.end()) {
+            cached_[entry] = &cache.files[found->second];
+            cache_rank_[entry] = found->second;
+        }
+        index_plugin_ids(entry);
+        index_cached_ids(entry);
+    }
+    // Where several files carry one ID, Reaper knows them in its cache's order.
+    const auto by_rank = [this](std::size_t a, std::size_t b) {
+        return std::pair(cache_rank_[a], a) < std::pair(cache_rank_[b], b);
+    };
+    for (Index* index : {&vst3_by_guid_, &vst3_by_unique_id_, &vst2_by_unique_id_, &clap_by_id_}) {
+        for (auto& [id, entries] : *index) {
+            std::ranges::sort(entries, by_rank);
+            entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        }
+    }
+}
+
+void Matcher::index_plugin_ids(std::size_t entry)
+{
+    const InstalledPlugin& plugin = installed_[entry];
+    switch (plugin.format) {
+    case PluginFormat::Vst3:
+        for (const auto& id : plugin.ids) {
+            vst3_by_guid_[ascii_upper(id)].push_back(entry);
+        }
+        break;
+    case PluginFormat::Lv2:
+        for (const auto& uri : plugin.ids) {
+            lv2_by_uri_[uri].push_back(entry);
+        }
+        break;
+    case PluginFormat::Au:
+        for (const auto& name : plugin.names) {
+            au_by_name_[ascii_lower(name)].push_back(entry);
+        }
+        au_by_name_[ascii_lower(name_stem(plugin.file))].push_back(entry);
+        break;
+    case PluginFormat::Vst2:
+    case PluginFormat::Clap:
+        break;
+    }
+}
+
+void Matcher::index_cached_ids(std::size_t entry)
+{
+    const CachedFile* file = cached_[entry];
+    if (file == nullptr) {
+        return;
+    }
+    const PluginFormat format = installed_[entry].format;
+    for (const CachedPlugin& plugin : file->plugins) {
+        if (format == PluginFormat::Clap) {
+            if (plugin.clap_id) {
+                clap_by_id_[*plugin.clap_id].push_back(entry);
+            }
+            continue;
+        }
+        Index& by_unique_id = format == PluginFormat::Vst3 ? vst3_by_unique_id_ : vst2_by_unique_id_;
+        for (const auto* id : {&plugin.unique_id, &plugin.shell_id}) {
+            if (is_usable_id(*id)) {
+                by_unique_id[**id].push_back(entry);
+            }
+        }
+        if (format == PluginFormat::Vst3 && plugin.vst3_guid) {
+            vst3_by_guid_[ascii_upper(*plugin.vst3_guid)].push_back(entry);
+        }
+    }
+}
+
+Entries Matcher::lookup(const Index& index, const std::string& key) const
+{
+    const auto found = index.find(key);
+    return found == index.end() ? Entries{} : found->second;
+}
+
+bool Matcher::has_unique_id(std::size_t entry) const
+{
+    if (cached_[entry] == nullptr) {
+        return false;
+    }
+    return std::ranges::any_of(cached_[entry]->plugins,
+                               [](const CachedPlugin& plugin) { return is_usable_id(plugin.unique_id); });
+}
+
+// A named shell holds the sub-plug-in the line asks for, or nothing says
+// it does not (no cache, no ID on the line, not a shell).
+bool Matcher::shell_holds(const Entries& entries, const FxReference& reference) const
+{
+    const bool asks_id = is_usable_id(reference.shell_id) || is_usable_id(reference.unique_id) ||
+                         reference.vst3_guid.has_value();
+    if (!asks_id) {
+        return true;
+    }
+    const std::string guid = reference.vst3_guid ? ascii_upper(*reference.vst3_guid) : std::string();
+    return std::ranges::any_of(entries, [&](std::size_t entry) {
+        const CachedFile* file = cached_[entry];
+        if (file == nullptr || !file->shell) {
+            return true;
+        }
+        return std::ranges::any_of(file->plugins, [&](const CachedPlugin& plugin) {
+            const auto same = [](const std::optional<std::string>& a, const std::optional<std::string>& b) {
+                return is_usable_id(a) && a == b;
+            };
+            return same(reference.shell_id, plugin.shell_id) || same(reference.shell_id, plugin.unique_id) ||
+                   same(reference.unique_id, plugin.unique_id) ||
+                   same(reference.unique_id, plugin.shell_id) ||
+                   (!guid.empty() && plugin.vst3_guid && ascii_upper(*plugin.vst3_guid) == guid);
+        });
+    });
+}
+
+// Of several files with one ID: the one whose display name is the line's,
+// else the first.
+Entries Matcher::pick_one(Entries candidates, const FxReference& reference) const
+{
+    if (candidates.size() <= 1) {
+        return candidates;
+    }
+    const std::string_view display = display_name_of(reference);
+    for (const std::size_t entry : candidates) {
+        const CachedFile* file = cached_[entry];
+        const bool named =
+            (file != nullptr && std::ranges::any_of(file->plugins,
+                                                    [&](const CachedPlugin& plugin) {
+                                                        return plugin.display_name == display;
+                                                    })) ||
+            std::ranges::find(installed_[entry].names, display) != installed_[entry].names.end();
+        if (named) {
+            return {entry};
+        }
+    }
+    return {candidates.front()};
+}
+
+Entries Matcher::by_vst_ids(const FxReference& reference) const
+{
+    if (reference.vst3_guid) {
+        if (auto found = lookup(vst3_by_guid_, ascii_upper(*reference.vst3_guid)); !found.empty()) {
+            return pick_one(std::move(found), reference);
+        }
+    }
+    const Index& by_unique_id = is_vst3_reference(reference) ? vst3_by_unique_id_ : vst2_by_unique_id_;
+    for (const auto* id : {&reference.unique_id, &reference.shell_id}) {
+        if (is_usable_id(*id)) {
+            if (auto found = lookup(by_unique_id, **id); !found.empty()) {
+                return pick_one(std::move(found), reference);
+            }
+        }
+    }
+    return {};
+}
+
+// "reaeq.dll" saved on Windows is "reaeq.vst.so" here, unless the installed
+// file's own ID says it is another plug-in.
+Entries Matcher::by_other_system_file(const FxReference& reference) const
+{
+    if (!reference.file_name || is_vst3_reference(reference)) {
+        return {};
+    }
+    const auto portable = vst2_portable_key(*reference.file_name);
+    if (!portable) {
+        return {};
+    }
+    Entries candidates = lookup(by_portable_file_, *portable);
+    if (is_usable_id(reference.unique_id) || is_usable_id(reference.shell_id)) {
+        std::erase_if(candidates, [this](std::size_t entry) { return has_unique_id(entry); });
+    }
+    return pick_one(std::move(candidates), reference);
+}
+
+Entries Matcher::by_name(const FxReference& reference) const
+{
+    if (!reference.description) {
+        return {};
+    }
+    const auto name = plugin_name_of_description(*reference.description);
+    return name ? lookup(by_name_, normalize_plugin_name(*name)) : Entries{};
+}
+
+// The IDs of the formats whose lines name no file.
+Entries Matcher::by_format_ids(const FxReference& reference) const
+{
+    if (reference.tag == "CLAP" && reference.clap_id) {
+        return pick_one(lookup(clap_by_id_, *reference.clap_id), reference);
+    }
+    if (reference.tag == "LV2" && reference.lv2_uri) {
+        return lookup(lv2_by_uri_, *reference.lv2_uri);
+    }
+    if (reference.tag == "AU" && reference.file) {
+        if (auto found = lookup(au_by_name_, ascii_lower(*reference.file)); !found.empty()) {
+            return found;
+        }
+        const auto colon = reference.file->find(": ");
+        if (colon != std::string::npos) {
+            return lookup(au_by_name_, ascii_lower(reference.file->substr(colon + 2)));
+        }
+    }
+    return {};
+}
+
+Resolution Matcher::resolve(const FxReference& reference) const
+{
+    if (reference.tag == "VST") {
+        Entries named =
+            reference.file_name ? lookup(by_file_, plugin_file_key(*reference.file_name)) : Entries{};
+        if (!named.empty() && shell_holds(named, reference)) {
+            return {std::move(named), MatchRule::FileName};
+        }
+        if (auto found = by_vst_ids(reference); !found.empty()) {
+            return {std::move(found), MatchRule::Identifier};
+        }
+        if (!named.empty()) {
+            // The shell no longer lists that sub-plug-in; it is still the file the line names.
+            return {std::move(named), MatchRule::FileName};
+        }
+        if (auto found = by_other_system_file(reference); !found.empty()) {
+            return {std::move(found), MatchRule::OtherSystemFile};
+        }
+    } else if (auto found = by_format_ids(reference); !found.empty()) {
+        return {std::move(found), MatchRule::Identifier};
+    }
+    return {by_name(reference), MatchRule::Name};
+}
+
+bool is_installed_kind(const FxReference& reference)
+{
+    return reference.tag != "JS" && reference.tag != "VIDEO_EFFECT";
+}
+
+} // namespace
+
+PluginUsage match_plugin_usage(const std::vector<ProjectReferences>& projects,
+                               const std::vector<InstalledPlugin>& installed, const PluginCache& cache,
+                               MatchOptions options)
+{
+    const Matcher matcher(installed, cache);
+    PluginUsage usage;
+    usage.plugins.reserve(installed.size());
+    for (const auto& plugin : installed) {
+        usage.plugins.push_back({plugin, {}});
+    }
+    for (const auto& project : projects) {
+        for (const auto& reference : project.references) {
+            if (!is_installed_kind(reference) || (options.ignore_offline && reference.offline)) {
+                continue;
+            }
+            const Resolution resolution = matcher.resolve(reference);
+            if (resolution.entries.empty()) {
+                usage.missing.push_back({project.project, reference});
+            }
+            for (const std::size_t entry : resolution.entries) {
+                usage.plugins[entry].used_by.push_back({project.project, reference.line, resolution.rule});
+            }
+        }
+    }
+    return usage;
+}
+
+} // namespace vireloup

@@ -1,0 +1,325 @@
+#include "compare/identity_match.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vireloup {
+namespace {
+
+using Opt = std::optional<std::string>;
+
+FxReference vst(std::string description, Opt file, Opt unique_id = {}, Opt guid = {})
+{
+    FxReference reference;
+    reference.tag = "VST";
+    reference.line = 1;
+    reference.description = std::move(description);
+    reference.label = reference.description->substr(0, reference.description->find(':'));
+    reference.file = file;
+    reference.file_name = std::move(file);
+    reference.unique_id = std::move(unique_id);
+    reference.vst3_guid = std::move(guid);
+    return reference;
+}
+
+FxReference other(std::string tag, std::string description)
+{
+    FxReference reference;
+    reference.tag = std::move(tag);
+    reference.line = 1;
+    reference.description = std::move(description);
+    return reference;
+}
+
+InstalledPlugin installed(PluginFormat format, std::string file, std::vector<std::string> ids = {})
+{
+    std::string path = "/plugins/" + file;
+    return {format, std::move(file), std::move(path), std::move(ids), {}};
+}
+
+CachedPlugin cached(std::string name, Opt unique_id, Opt guid = {}, Opt shell_id = {})
+{
+    return {std::move(name), false, std::move(unique_id), std::move(guid), std::move(shell_id), {}};
+}
+
+CachedFile cache_line(std::string key, PluginFormat format, std::vector<CachedPlugin> plugins,
+                      bool shell = false)
+{
+    return {std::move(key), format, shell, std::move(plugins)};
+}
+
+const std::string proq_guid = "72C4DB717A4D459AB97E51745D84B39D";
+const std::string tide_guid = "1111222233334444555566667777AAAA";
+const std::string ssl_guid = "BBBB222233334444555566667777CCCC";
+
+// One machine's plug-ins, with Reaper's cache of them.
+const std::vector<InstalledPlugin> library = {
+    installed(PluginFormat::Vst3, "FabFilter Pro-Q 3.vst3"),
+    installed(PluginFormat::Vst3, "WaveShell-VST3 9.6_x64.vst3"),
+    installed(PluginFormat::Vst3, "WaveShell-VST3 10.0_x64.vst3"),
+    installed(PluginFormat::Vst2, "TDR VOS SlickEQ.dll"),
+    installed(PluginFormat::Vst2, "reaeq.vst.so"),
+    installed(PluginFormat::Vst2, "Playtime.vst"),
+    installed(PluginFormat::Clap, "Surge XT.clap"),
+    installed(PluginFormat::Lv2, "fil4.lv2", {"http://gareus.org/oss/lv2/fil4#stereo"}),
+    installed(PluginFormat::Au, "ADClip7.component"),
+    installed(PluginFormat::Vst3, "Tide EQ 3.vst3", {tide_guid}),
+    installed(PluginFormat::Vst2, "Zebra2(x64).dll"),
+    installed(PluginFormat::Vst2, "Zebra2.dll"),
+    installed(PluginFormat::Vst2, "Lumen.dll"),
+};
+
+const PluginCache library_cache = {
+    {
+        cache_line("FabFilter_Pro_Q_3.vst3", PluginFormat::Vst3,
+                   {cached("Pro-Q 3 (FabFilter)", "756089518", proq_guid)}),
+        cache_line(
+            "WaveShell_VST3_9.6_x64.vst3", PluginFormat::Vst3,
+            {cached("CLA-76 Mono (Waves)", "1303613859", "AAAA2222333344445555666677778888", "1303613859")},
+            true),
+        cache_line("WaveShell_VST3_10.0_x64.vst3", PluginFormat::Vst3,
+                   {cached("SSLComp Stereo (Waves)", "555", ssl_guid, "555")}, true),
+        cache_line("TDR_VOS_SlickEQ.dll", PluginFormat::Vst2,
+                   {cached("SlickEQ (Variety of Sound)", "1415852336")}),
+        cache_line("Playtime.vst", PluginFormat::Vst2, {cached("Playtime (Helgoboss)", "999")}),
+        cache_line("Surge_XT.clap", PluginFormat::Clap,
+                   {{"Surge XT (Surge Synth Team)", true, {}, {}, {}, "org.surge-synth-team.surge-xt"}}),
+        cache_line("Zebra2.dll", PluginFormat::Vst2, {cached("Zebra2 x86 (u-he)", "942782582")}),
+        cache_line("Zebra2_x64_.dll", PluginFormat::Vst2, {cached("Zebra2 (u-he)", "942782582")}),
+    },
+    {},
+};
+
+std::vector<std::string> used_files(const PluginUsage& usage)
+{
+    std::vector<std::string> files;
+    for (const auto& plugin : usage.plugins) {
+        if (plugin.used()) {
+            files.push_back(plugin.plugin.file);
+        }
+    }
+    return files;
+}
+
+TEST(MatchPluginUsage, ResolvesEachReferenceByTheFirstRuleThatFindsAFile)
+{
+    FxReference clap = other("CLAP", "CLAPi: Surge XT (Surge Synth Team)");
+    clap.clap_id = "org.surge-synth-team.surge-xt";
+    FxReference lv2 = other("LV2", "LV2: x42-eq - Parametric Equalizer Stereo (x42)");
+    lv2.lv2_uri = "http://gareus.org/oss/lv2/fil4#stereo";
+    FxReference au = other("AU", "AU: ADClip7 (Airwindows)");
+    au.file = "Airwindows: ADClip7";
+    FxReference shell_suffix = vst("VST: L1 limiter (Waves)", "WaveShell-VST3 9.6_x64.vst3");
+    shell_suffix.shell_id = "1303613859";
+
+    const struct {
+        const char* what;
+        FxReference reference;
+        std::vector<std::string> used; // empty: missing
+        MatchRule rule;
+    } cases[] = {
+        {"file, as written",
+         vst("VST3: Pro-Q 3 (FabFilter)", "FabFilter Pro-Q 3.vst3", "756089518", proq_guid),
+         {"FabFilter Pro-Q 3.vst3"},
+         MatchRule::FileName},
+        {"file, case and Reaper's mangling",
+         vst("VST3: Renamed (FabFilter)", "fabfilter_pro_q_3.VST3"),
+         {"FabFilter Pro-Q 3.vst3"},
+         MatchRule::FileName},
+        {"file before a contradicting ID",
+         vst("VST: Zebra2 (u-he)", "Zebra2(x64).dll", "1"),
+         {"Zebra2(x64).dll"},
+         MatchRule::FileName},
+        {"shell holding the sub-plug-in",
+         vst("VST3: CLA-76 Mono (Waves)", "WaveShell-VST3 9.6_x64.vst3", "1303613859"),
+         {"WaveShell-VST3 9.6_x64.vst3"},
+         MatchRule::FileName},
+        {"shell suffix", shell_suffix, {"WaveShell-VST3 9.6_x64.vst3"}, MatchRule::FileName},
+        {"sub-plug-in moved to a newer shell",
+         vst("VST3: SSLComp Stereo (Waves)", "WaveShell-VST3 9.6_x64.vst3", "555", ssl_guid),
+         {"WaveShell-VST3 10.0_x64.vst3"},
+         MatchRule::Identifier},
+        {"shell lacking the sub-plug-in, found nowhere else",
+         vst("VST3: Gone (Waves)", "WaveShell-VST3 9.6_x64.vst3", "4242"),
+         {"WaveShell-VST3 9.6_x64.vst3"},
+         MatchRule::FileName},
+        {"VST3 class ID from the cache",
+         vst("VST3: Pro-Q 3 (FabFilter)", "Old Name.vst3", "1", proq_guid),
+         {"FabFilter Pro-Q 3.vst3"},
+         MatchRule::Identifier},
+        {"VST3 class ID from the bundle",
+         vst("VST3: Tide EQ 3 (North)", "T3.vst3", "7", tide_guid),
+         {"Tide EQ 3.vst3"},
+         MatchRule::Identifier},
+        {"VST3 unique ID",
+         vst("VST3: Q (FabFilter)", "Q.vst3", "756089518", "00000000000000000000000000000000"),
+         {"FabFilter Pro-Q 3.vst3"},
+         MatchRule::Identifier},
+        {"VST2 unique ID",
+         vst("VST: SlickEQ (Variety of Sound)", "TDR VOS SlickEQ (x64).dll", "1415852336"),
+         {"TDR VOS SlickEQ.dll"},
+         MatchRule::Identifier},
+        {"VST2 ID never meets a VST3",
+         vst("VST: Q2 (FabFilter)", "Q2.dll", "756089518"),
+         {},
+         MatchRule::Name},
+        {"unique ID 0 identifies nothing",
+         vst("VST: Nothing (Nobody)", "Nothing.dll", "0"),
+         {},
+         MatchRule::Name},
+        {"several files with one ID: the display name's",
+         vst("VST: Zebra2 (u-he)", "Zebra2 (old).dll", "942782582"),
+         {"Zebra2(x64).dll"},
+         MatchRule::Identifier},
+        {"several files with one ID: else the cache's first",
+         vst("VST: Zebra (u-he)", "Zebra2 (old).dll", "942782582"),
+         {"Zebra2.dll"},
+         MatchRule::Identifier},
+        {"CLAP ID", clap, {"Surge XT.clap"}, MatchRule::Identifier},
+        {"LV2 URI", lv2, {"fil4.lv2"}, MatchRule::Identifier},
+        {"AU vendor and name", au, {"ADClip7.component"}, MatchRule::Identifier},
+        {"Windows file on Linux, no cache entry",
+         vst("VST: ReaEQ (Cockos)", "reaeq.dll", "1919247729"),
+         {"reaeq.vst.so"},
+         MatchRule::OtherSystemFile},
+        {"Windows file on macOS, no ID",
+         vst("VSTi: Playtime (Helgoboss)", "Playtime.dll"),
+         {"Playtime.vst"},
+         MatchRule::OtherSystemFile},
+        {"other system's file whose ID differs",
+         vst("VSTi: Playtime 2 (Helgoboss)", "Playtime.dll", "123"),
+         {},
+         MatchRule::Name},
+        {"VST3 is one name everywhere",
+         vst("VST3: Pro-Q 3 (FabFilter)", "Playtime.vst3"),
+         {},
+         MatchRule::Name},
+        {"names when nothing else finds it",
+         vst("VSTi: Lumen (Ostrava Labs)", "Lumen_x64.dll"),
+         {"Lumen.dll"},
+         MatchRule::Name},
+        {"names of a DX line", other("DX", "DX: Lumen (Ostrava Labs)"), {"Lumen.dll"}, MatchRule::Name},
+        {"no name in the description",
+         vst("VSTi: Lumen (Ostrava Labs) (2->4ch)", "Lumen_x64.dll"),
+         {},
+         MatchRule::Name},
+    };
+    for (const auto& c : cases) {
+        const auto usage = match_plugin_usage({{"song.rpp", {c.reference}}}, library, library_cache);
+        EXPECT_EQ(used_files(usage), c.used) << c.what;
+        if (c.used.empty()) {
+            EXPECT_EQ(usage.missing, (std::vector<MissingReference>{{"song.rpp", c.reference}})) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(usage.missing.empty()) << c.what;
+        for (const auto& plugin : usage.plugins) {
+            if (plugin.used()) {
+                EXPECT_EQ(plugin.used_by, (std::vector<PluginUse>{{"song.rpp", 1, c.rule}})) << c.what;
+            }
+        }
+    }
+}
+
+TEST(MatchPluginUsage, WithoutTheCacheFileNamesAndBundleIdsStillResolve)
+{
+    const std::vector<FxReference> references = {
+        vst("VST3: Pro-Q 3 (FabFilter)", "FabFilter Pro-Q 3.vst3", "756089518", proq_guid),
+        vst("VST3: Tide EQ 3 (North)", "T3.vst3", "7", tide_guid),
+        vst("VST: SlickEQ (Variety of Sound)", "TDR VOS SlickEQ (x64).dll", "1415852336"),
+        vst("VSTi: Playtime (Helgoboss)", "Playtime.dll", "123"),
+    };
+    const auto usage = match_plugin_usage({{"song.rpp", references}}, library, PluginCache{});
+    EXPECT_EQ(used_files(usage),
+              (std::vector<std::string>{"FabFilter Pro-Q 3.vst3", "Playtime.vst", "Tide EQ 3.vst3"}));
+    ASSERT_EQ(usage.missing.size(), 1U);
+    EXPECT_EQ(usage.missing[0].reference.file_name, "TDR VOS SlickEQ (x64).dll");
+}
+
+TEST(MatchPluginUsage, NameRuleOnlyWhenNoFileRuleResolves)
+{
+    // Zebra2(x64).dll is loaded by its file; the unrelated Zebra2.dll, whose
+    // name normalises the same, stays unused.
+    const auto usage = match_plugin_usage(
+        {{"song.rpp", {vst("VSTi: Zebra2 (u-he)", "Zebra2(x64).dll", "942782582")}}}, library, library_cache);
+    EXPECT_EQ(used_files(usage), std::vector<std::string>{"Zebra2(x64).dll"});
+}
+
+TEST(MatchPluginUsage, ListsUsesAndMissingReferencesInProjectAndLineOrder)
+{
+    auto at = [](FxReference reference, std::size_t line) {
+        reference.line = line;
+        return reference;
+    };
+    FxReference offline = at(vst("VST: SlickEQ (Variety of Sound)", "TDR VOS SlickEQ.dll"), 9);
+    offline.offline = true;
+    FxReference offline_missing = at(vst("VST: Gone (Nobody)", "Gone.dll"), 12);
+    offline_missing.offline = true;
+    FxReference js = at(other("JS", "JS: Volume"), 2);
+    js.js_path = "utility/volume";
+    const std::vector<ProjectReferences> projects = {
+        {"a.rpp",
+         {at(vst("VST3: CLA-76 Mono (Waves)", "WaveShell-VST3 9.6_x64.vst3", "1303613859"), 3), js,
+          at(other("VIDEO_EFFECT", "Video processor"), 4), at(vst("VST: Gone (Nobody)", "Gone.dll"), 7),
+          offline, offline_missing}},
+        {"templates/b.RTrackTemplate",
+         {at(vst("VST3: CLA-76 Mono (Waves)", "WaveShell-VST3 9.6_x64.vst3", "1303613859"), 5),
+          at(other("AU", "AU: Apple: AUGraphicEQ"), 6)}},
+    };
+
+    const auto usage = match_plugin_usage(projects, library, library_cache);
+    EXPECT_EQ(usage.plugins[1].used_by,
+              (std::vector<PluginUse>{{"a.rpp", 3, MatchRule::FileName},
+                                      {"templates/b.RTrackTemplate", 5, MatchRule::FileName}}));
+    EXPECT_EQ(usage.plugins[3].used_by, (std::vector<PluginUse>{{"a.rpp", 9, MatchRule::FileName}}));
+    EXPECT_EQ(usage.missing,
+              (std::vector<MissingReference>{{"a.rpp", projects[0].references[3]},
+                                             {"a.rpp", projects[0].references[5]},
+                                             {"templates/b.RTrackTemplate", projects[1].references[1]}}));
+    EXPECT_EQ(usage.plugins.size(), library.size());
+
+    const auto ignoring = match_plugin_usage(projects, library, library_cache, {.ignore_offline = true});
+    EXPECT_FALSE(ignoring.plugins[3].used());
+    EXPECT_EQ(ignoring.missing.size(), 2U);
+}
+
+TEST(MatchPluginUsage, ProjectFromWindowsOpensOnLinuxAndMacOs)
+{
+    FxReference shell =
+        vst("VST: CLA-76 Mono (Waves)", "C:\\VST\\WaveShell-VST 9.6_x64.dll<1303613859", "1303613859");
+    shell.file_name = "WaveShell-VST 9.6_x64.dll";
+    shell.shell_id = "1303613859";
+    const std::vector<FxReference> windows_project = {
+        vst("VST: ReaEQ (Cockos)", "reaeq.dll", "1919247729"),
+        vst("VST3: Pro-Q 3 (FabFilter)", "FabFilter Pro-Q 3.vst3", "756089518", proq_guid),
+        vst("VSTi: Serum (Xfer Records)", "Serum_x64.dll", "1483109208"),
+        shell,
+    };
+    const struct {
+        const char* system;
+        std::vector<InstalledPlugin> installed;
+        std::vector<std::string> used;
+    } cases[] = {
+        {"linux",
+         {installed(PluginFormat::Vst2, "reaeq.vst.so"),
+          installed(PluginFormat::Vst3, "FabFilter Pro-Q 3.vst3"),
+          installed(PluginFormat::Vst2, "Serum_x64.so"),
+          installed(PluginFormat::Vst2, "WaveShell-VST 9.6_x64.so")},
+         {"reaeq.vst.so", "FabFilter Pro-Q 3.vst3", "Serum_x64.so", "WaveShell-VST 9.6_x64.so"}},
+        {"macos",
+         {installed(PluginFormat::Vst2, "ReaEQ.vst"), installed(PluginFormat::Vst3, "FabFilter Pro-Q 3.vst3"),
+          installed(PluginFormat::Vst2, "serum_x64.vst.dylib"),
+          installed(PluginFormat::Vst2, "WaveShell-VST 9.6_x64.vst")},
+         {"ReaEQ.vst", "FabFilter Pro-Q 3.vst3", "serum_x64.vst.dylib", "WaveShell-VST 9.6_x64.vst"}},
+    };
+    for (const auto& c : cases) {
+        const auto usage = match_plugin_usage({{"mix.rpp", windows_project}}, c.installed, PluginCache{});
+        EXPECT_EQ(used_files(usage), c.used) << c.system;
+        EXPECT_TRUE(usage.missing.empty()) << c.system;
+    }
+}
+
+} // namespace
+} // namespace vireloup
