@@ -17,7 +17,7 @@ constexpr std::string_view bullet = "  \u2022 ";
 
 std::string unused_plugins_report_text(const std::vector<UnusedPlugin>& unused_plugins,
                                        std::size_t used_count, std::size_t total_count,
-                                       const LocalDateTime& date)
+                                       const LocalDateTime& date, const ReportAdditions& additions)
 {
     std::string text;
     const auto line = [&text](std::string_view a, std::string_view b = {}) {
@@ -34,6 +34,9 @@ std::string unused_plugins_report_text(const std::vector<UnusedPlugin>& unused_p
     line(heavy_rule);
     line("");
     line("Report date: ", format_display_date(date));
+    if (!additions.matching.empty()) {
+        line("Matching: ", additions.matching);
+    }
     line("");
     line("STATISTICS:");
     bullet_line("Total installed plugins: ", std::to_string(total_count));
@@ -43,16 +46,28 @@ std::string unused_plugins_report_text(const std::vector<UnusedPlugin>& unused_p
         bullet_line("Percentage unused: ", format_percentage(unused_plugins.size(), total_count) + "%");
     }
     line("");
-    line(heavy_rule);
-    line("LIST OF UNUSED PLUGINS");
-    line(heavy_rule);
-    line("");
-    for (const auto& plugin : unused_plugins) {
-        line(bullet, plugin.name);
-        line("    File: ", plugin.file);
-        line("    Path: ", plugin.path);
-        line(dotted_rule);
+    const auto section = [&line](std::string_view title, const std::vector<ReportItem>& items) {
+        line(heavy_rule);
+        line(title);
+        line(heavy_rule);
         line("");
+        for (const auto& item : items) {
+            line(bullet, item.title);
+            for (const auto& detail : item.details) {
+                line("    ", detail);
+            }
+            line(dotted_rule);
+            line("");
+        }
+    };
+    std::vector<ReportItem> unused_items;
+    unused_items.reserve(unused_plugins.size());
+    for (const auto& plugin : unused_plugins) {
+        unused_items.push_back({plugin.name, {"File: " + plugin.file, "Path: " + plugin.path}});
+    }
+    section("LIST OF UNUSED PLUGINS", unused_items);
+    for (const auto& extra : additions.sections) {
+        section(extra.title, extra.items);
     }
     line(heavy_rule);
     line("END OF REPORT");
@@ -63,20 +78,26 @@ std::string unused_plugins_report_text(const std::vector<UnusedPlugin>& unused_p
 std::expected<void, std::string> export_unused_plugins_report(const std::vector<UnusedPlugin>& unused_plugins,
                                                               const std::string& output_file,
                                                               std::size_t used_count, std::size_t total_count,
-                                                              const Clock& clock, LineEnding line_ending)
+                                                              const Clock& clock, LineEnding line_ending,
+                                                              const ReportAdditions& additions)
 {
-    const std::string text = unused_plugins_report_text(unused_plugins, used_count, total_count, clock.now());
+    const std::string text =
+        unused_plugins_report_text(unused_plugins, used_count, total_count, clock.now(), additions);
     return write_text_file(output_file, text, line_ending);
 }
 
 std::string results_text(std::size_t installed, std::size_t used, std::size_t unused,
-                         const std::string& report_path)
+                         const std::string& report_path, std::optional<std::size_t> missing)
 {
     std::string text = "Analysis complete!\n\n"
                        "\U0001F4CA Statistics:\n";
     text += "  \u2022 Installed plugins: " + std::to_string(installed) + "\n";
     text += "  \u2022 Used plugins: " + std::to_string(used) + "\n";
-    text += "  \u2022 UNUSED plugins: " + std::to_string(unused) + "\n\n";
+    text += "  \u2022 UNUSED plugins: " + std::to_string(unused) + "\n";
+    if (missing) {
+        text += "  \u2022 Missing plugins (needed, not in these folders): " + std::to_string(*missing) + "\n";
+    }
+    text += "\n";
     if (installed > 0) {
         text += "  \u2022 Percentage unused: " + format_percentage(unused, installed) + "%\n\n";
     }

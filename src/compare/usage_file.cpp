@@ -1,0 +1,144 @@
+#include "compare/usage_file.hpp"
+
+#include "common/text_file.hpp"
+#include "common/unicode_text.hpp"
+#include "inventory/plugin_stem.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+namespace vireloup {
+
+namespace {
+
+std::string_view format_text(PluginFormat format)
+{
+    switch (format) {
+    case PluginFormat::Vst2:
+        return "vst2";
+    case PluginFormat::Vst3:
+        return "vst3";
+    case PluginFormat::Clap:
+        return "clap";
+    case PluginFormat::Lv2:
+        return "lv2";
+    case PluginFormat::Au:
+        return "au";
+    }
+    return {};
+}
+
+std::string csv_field(std::string_view value)
+{
+    if (value.find_first_of("\",\r\n") == std::string_view::npos) {
+        return std::string(value);
+    }
+    std::string quoted = "\"";
+    for (const char c : value) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
+
+// "song.rpp (lines 3, 40)", one project a line.
+std::string uses_text(const std::vector<ProjectLines>& groups)
+{
+    std::string text;
+    for (const auto& group : groups) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += project_lines_text(group);
+    }
+    return text;
+}
+
+void add_row(std::string& text, std::initializer_list<std::string_view> fields)
+{
+    bool first = true;
+    for (const auto field : fields) {
+        if (!first) {
+            text += ',';
+        }
+        text += csv_field(field);
+        first = false;
+    }
+    text += '\n';
+}
+
+nlohmann::ordered_json uses_json(const std::vector<ProjectLines>& groups)
+{
+    auto array = nlohmann::ordered_json::array();
+    for (const auto& group : groups) {
+        array.push_back({{"project", group.project}, {"lines", group.lines}});
+    }
+    return array;
+}
+
+} // namespace
+
+std::optional<UsageFileKind> usage_file_kind(const std::string& path)
+{
+    const std::string lower = to_lower_full(path);
+    if (lower.ends_with(".csv")) {
+        return UsageFileKind::Csv;
+    }
+    if (lower.ends_with(".json")) {
+        return UsageFileKind::Json;
+    }
+    return std::nullopt;
+}
+
+std::string usage_csv_text(const PluginUsage& usage, const UsageSummary& summary)
+{
+    std::string text;
+    add_row(text, {"name", "format", "file", "path", "used", "used_by"});
+    for (const auto& plugin : usage.plugins) {
+        add_row(text, {plugin_stem(plugin.plugin.file), format_text(plugin.plugin.format), plugin.plugin.file,
+                       plugin.plugin.path, plugin.used() ? "yes" : "no",
+                       uses_text(lines_by_project(plugin.used_by))});
+    }
+    for (const auto& plugin : summary.missing) {
+        add_row(text, {plugin.description, plugin.format, plugin.target, "", "missing",
+                       uses_text(plugin.needed_by)});
+    }
+    return text;
+}
+
+std::string usage_json_text(const PluginUsage& usage, const UsageSummary& summary)
+{
+    nlohmann::ordered_json plugins = nlohmann::ordered_json::array();
+    for (const auto& plugin : usage.plugins) {
+        plugins.push_back({{"name", plugin_stem(plugin.plugin.file)},
+                           {"format", format_text(plugin.plugin.format)},
+                           {"file", plugin.plugin.file},
+                           {"path", plugin.plugin.path},
+                           {"used", plugin.used()},
+                           {"used_by", uses_json(lines_by_project(plugin.used_by))}});
+    }
+    nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+    for (const auto& plugin : summary.missing) {
+        missing.push_back({{"description", plugin.description},
+                           {"format", plugin.format},
+                           {"file", plugin.target},
+                           {"needed_by", uses_json(plugin.needed_by)}});
+    }
+    const nlohmann::ordered_json document = {{"plugins", std::move(plugins)},
+                                             {"missing", std::move(missing)}};
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+}
+
+std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const UsageSummary& summary,
+                                                  const std::string& path)
+{
+    if (usage_file_kind(path) == UsageFileKind::Csv) {
+        return write_text_file(path, usage_csv_text(usage, summary), LineEnding::CrLf);
+    }
+    return write_text_file(path, usage_json_text(usage, summary), LineEnding::Lf);
+}
+
+} // namespace vireloup

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "compare/identity_match.hpp"
+#include "compare/usage_report.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace vireloup {
+
+enum class UsageFileKind { Csv, Json };
+
+// By the name's extension, letters' case ignored: ".csv" or ".json".
+std::optional<UsageFileKind> usage_file_kind(const std::string& path);
+
+// One row per installed plug-in (name, format, file, path, used "yes"/"no",
+// the projects and lines that load it), then one per missing plug-in (used
+// "missing", its description as name, no path). RFC 4180: a header row,
+// CR LF line ends, fields quoted where they hold a quote, comma or line break.
+std::string usage_csv_text(const PluginUsage& usage, const UsageSummary& summary);
+
+// The same as one JSON object: {"plugins": [...], "missing": [...]}.
+std::string usage_json_text(const PluginUsage& usage, const UsageSummary& summary);
+
+std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const UsageSummary& summary,
+                                                  const std::string& path);
+
+} // namespace vireloup

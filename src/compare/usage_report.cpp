@@ -1,0 +1,150 @@
+#include "compare/usage_report.hpp"
+
+#include "common/unicode_text.hpp"
+#include "inventory/plugin_inventory.hpp"
+#include "inventory/plugin_stem.hpp"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+#include <utility>
+
+namespace vireloup {
+
+namespace {
+
+std::string missing_format(const FxReference& reference)
+{
+    if (reference.tag == "VST") {
+        const bool vst3 = reference.vst3_guid || (reference.label && reference.label->starts_with("VST3")) ||
+                          (reference.file_name && to_lower_full(*reference.file_name).ends_with(".vst3"));
+        return vst3 ? "vst3" : "vst2";
+    }
+    return to_lower_full(reference.tag);
+}
+
+std::string missing_target(const FxReference& reference)
+{
+    for (const auto* field :
+         {&reference.file_name, &reference.clap_id, &reference.lv2_uri, &reference.file}) {
+        if (*field && !(*field)->empty()) {
+            return **field;
+        }
+    }
+    return {};
+}
+
+void add_line(std::vector<ProjectLines>& groups, const std::string& project, std::size_t line)
+{
+    // Uses come in project order: a project's lines are consecutive.
+    if (groups.empty() || groups.back().project != project) {
+        groups.push_back({project, {line}});
+    } else {
+        groups.back().lines.push_back(line);
+    }
+}
+
+std::vector<MissingPlugin> group_missing(const std::vector<MissingReference>& missing)
+{
+    std::vector<MissingPlugin> plugins;
+    std::map<std::pair<std::string, std::string>, std::size_t> index;
+    for (const auto& item : missing) {
+        const FxReference& reference = item.reference;
+        std::string description = reference.description.value_or("");
+        std::string target = missing_target(reference);
+        auto [slot, inserted] = index.try_emplace({description, target}, plugins.size());
+        if (inserted) {
+            plugins.push_back({std::move(description), missing_format(reference), std::move(target), {}});
+        }
+        add_line(plugins[slot->second].needed_by, item.project, reference.line);
+    }
+    return plugins;
+}
+
+} // namespace
+
+std::string project_lines_text(const ProjectLines& group)
+{
+    std::string text = group.project + (group.lines.size() == 1 ? " (line " : " (lines ");
+    for (std::size_t i = 0; i < group.lines.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(group.lines[i]);
+    }
+    return text + ")";
+}
+
+std::vector<ProjectLines> lines_by_project(const std::vector<PluginUse>& uses)
+{
+    std::vector<ProjectLines> groups;
+    for (const auto& use : uses) {
+        add_line(groups, use.project, use.line);
+    }
+    return groups;
+}
+
+UsageSummary summarize_usage(const PluginUsage& usage)
+{
+    std::unordered_set<std::string> used_stems;
+    std::unordered_set<std::string> stems;
+    for (const auto& plugin : usage.plugins) {
+        std::string stem = plugin_stem(plugin.plugin.file);
+        if (plugin.used()) {
+            used_stems.insert(stem);
+        }
+        stems.insert(std::move(stem));
+    }
+    PluginInventory unused_units;
+    for (const auto& plugin : usage.plugins) {
+        std::string stem = plugin_stem(plugin.plugin.file);
+        if (!used_stems.contains(stem)) {
+            unused_units.insert_or_assign(stem, {plugin.plugin.file, plugin.plugin.path});
+        }
+    }
+    return {stems.size(), used_stems.size(), find_unused_plugins({}, unused_units),
+            group_missing(usage.missing)};
+}
+
+ReportAdditions usage_report_additions(const PluginUsage& usage, const UsageSummary& summary)
+{
+    struct Used {
+        std::string sort_key;
+        ReportItem item;
+    };
+    std::vector<Used> used;
+    for (const auto& plugin : usage.plugins) {
+        if (!plugin.used()) {
+            continue;
+        }
+        const std::string name = plugin_stem(plugin.plugin.file);
+        ReportItem item{name, {"File: " + plugin.plugin.file, "Path: " + plugin.plugin.path}};
+        for (const auto& group : lines_by_project(plugin.used_by)) {
+            item.details.push_back("Used by: " + project_lines_text(group));
+        }
+        used.push_back({to_lower_full(name), std::move(item)});
+    }
+    std::ranges::stable_sort(used, {}, &Used::sort_key);
+
+    ReportSection used_section{"PLUGINS USED BY YOUR PROJECTS", {}};
+    for (auto& entry : used) {
+        used_section.items.push_back(std::move(entry.item));
+    }
+    ReportSection missing_section{"PLUGINS YOUR PROJECTS NEED THAT THESE FOLDERS DO NOT HOLD", {}};
+    for (const auto& plugin : summary.missing) {
+        ReportItem item{plugin.description.empty() ? plugin.target : plugin.description,
+                        {"File: " + plugin.target}};
+        for (const auto& group : plugin.needed_by) {
+            item.details.push_back("Needed by: " + project_lines_text(group));
+        }
+        missing_section.items.push_back(std::move(item));
+    }
+    return {"by plug-in file and ID", {std::move(used_section), std::move(missing_section)}};
+}
+
+std::expected<void, std::string> export_usage_report(const PluginUsage& usage, const UsageSummary& summary,
+                                                     const std::string& output_file, const Clock& clock,
+                                                     LineEnding line_ending)
+{
+    return export_unused_plugins_report(summary.unused, output_file, summary.used, summary.installed, clock,
+                                        line_ending, usage_report_additions(usage, summary));
+}
+
+} // namespace vireloup

@@ -1,0 +1,134 @@
+#include "compare/usage_report.hpp"
+
+#include "common/temp_dir.hpp"
+#include "compare/fixed_clock.hpp"
+#include "compare/usage_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vireloup {
+namespace {
+
+using testing::FixedClock;
+using testing::read_bytes;
+using testing::TempDir;
+
+std::string golden(const std::string& name)
+{
+    return read_bytes(std::string(VIRELOUP_TEST_DATA_DIR) + "/usage/" + name);
+}
+
+FxReference vst(std::size_t line, std::string description, std::string file, std::string unique_id = {})
+{
+    FxReference reference;
+    reference.tag = "VST";
+    reference.line = line;
+    reference.description = std::move(description);
+    reference.label = reference.description->substr(0, reference.description->find(':'));
+    reference.file = file;
+    reference.file_name = std::move(file);
+    if (!unique_id.empty()) {
+        reference.unique_id = std::move(unique_id);
+    }
+    return reference;
+}
+
+InstalledPlugin installed(PluginFormat format, std::string folder, std::string file)
+{
+    return {format, file, folder + "/" + file, {}, {}};
+}
+
+// Two projects on a small library: a plug-in used in two formats, one used
+// by a shell, names that need quoting in CSV, a reference nothing holds.
+PluginUsage sample_usage()
+{
+    FxReference clap;
+    clap.tag = "CLAP";
+    clap.line = 30;
+    clap.description = "CLAPi: Surge XT (Surge Synth Team)";
+    clap.clap_id = "org.surge-synth-team.surge-xt";
+    FxReference shell =
+        vst(41, "VST: CLA-76 Mono (Waves)", "WaveShell-VST 9.6_x64.dll<1303613859", "1303613859");
+    shell.file_name = "WaveShell-VST 9.6_x64.dll";
+    shell.shell_id = "1303613859";
+    const std::vector<ProjectReferences> projects = {
+        {"/music/ballad.rpp",
+         {vst(12, "VST3: Tide EQ 3 (Northfield)", "Tide EQ 3.vst3"),
+          vst(40, "VST3: Tide EQ 3 (Northfield)", "Tide EQ 3.vst3"), shell,
+          vst(50, "VST: Gone, \"old\" (Nobody)", "Gone.dll"), clap}},
+        {"/music/live set.rpp",
+         {vst(7, "VST: Tide EQ 3 (Northfield)", "Tide EQ 3.dll"),
+          vst(9, "VST: Gone, \"old\" (Nobody)", "Gone.dll")}},
+    };
+    const std::vector<InstalledPlugin> library = {
+        installed(PluginFormat::Vst3, "/vst3", "Tide EQ 3.vst3"),
+        installed(PluginFormat::Vst2, "/vst", "Tide EQ 3.dll"),
+        installed(PluginFormat::Vst2, "/vst", "WaveShell-VST 9.6_x64.dll"),
+        installed(PluginFormat::Vst2, "/vst", "Lumen, \"x64\".dll"),
+        installed(PluginFormat::Vst3, "/vst3", "Cedar Room.vst3"),
+        installed(PluginFormat::Vst2, "/vst", "Cedar Room.dll"),
+    };
+    return match_plugin_usage(projects, library, PluginCache{});
+}
+
+TEST(UsageReport, MatchesTheGoldenFiles)
+{
+    const PluginUsage usage = sample_usage();
+    const UsageSummary summary = summarize_usage(usage);
+    EXPECT_EQ(summary.installed, 4U);
+    EXPECT_EQ(summary.used, 2U);
+    ASSERT_EQ(summary.missing.size(), 2U);
+
+    TempDir dir;
+    const struct {
+        const char* golden;
+        LineEnding ending;
+    } reports[] = {{"report.txt", LineEnding::Lf}, {"report_crlf.txt", LineEnding::CrLf}};
+    for (const auto& c : reports) {
+        const std::string path = dir / c.golden;
+        ASSERT_TRUE(export_usage_report(usage, summary, path, FixedClock{}, c.ending));
+        EXPECT_EQ(read_bytes(path), golden(c.golden)) << c.golden;
+    }
+    for (const char* name : {"usage.csv", "usage.json", "usage.CSV"}) {
+        const std::string path = dir / name;
+        ASSERT_TRUE(write_usage_file(usage, summary, path));
+        EXPECT_EQ(read_bytes(path), golden(name == std::string("usage.CSV") ? "usage.csv" : name)) << name;
+    }
+}
+
+TEST(UsageReport, EmptyUsageKeepsEverySection)
+{
+    const PluginUsage usage;
+    const UsageSummary summary = summarize_usage(usage);
+    const std::string text =
+        unused_plugins_report_text(summary.unused, summary.used, summary.installed, FixedClock{}.now(),
+                                   usage_report_additions(usage, summary));
+    EXPECT_EQ(text, golden("empty.txt"));
+}
+
+TEST(UsageReport, ResultsTextAddsTheMissingCount)
+{
+    EXPECT_EQ(results_text(4, 2, 2, "/tmp/r.txt", 3),
+              "Analysis complete!\n\n"
+              "\U0001F4CA Statistics:\n"
+              "  \u2022 Installed plugins: 4\n"
+              "  \u2022 Used plugins: 2\n"
+              "  \u2022 UNUSED plugins: 2\n"
+              "  \u2022 Missing plugins (needed, not in these folders): 3\n\n"
+              "  \u2022 Percentage unused: 50.0%\n\n"
+              "\U0001F4C4 Report saved to:\n/tmp/r.txt");
+}
+
+TEST(UsageFileKind, ByExtension)
+{
+    EXPECT_EQ(usage_file_kind("a/b.csv"), UsageFileKind::Csv);
+    EXPECT_EQ(usage_file_kind("B.JSON"), UsageFileKind::Json);
+    EXPECT_EQ(usage_file_kind("usage.txt"), std::nullopt);
+    EXPECT_EQ(usage_file_kind("csv"), std::nullopt);
+}
+
+} // namespace
+} // namespace vireloup
