@@ -4,13 +4,15 @@ find_package(ICU 72 REQUIRED COMPONENTS uc)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+# LV2 bundles are read with the LV2 ecosystem's own library.
+pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
 
 if(VIRELOUP_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent)
 endif()
 
 if(VIRELOUP_BUILD_TESTS OR VIRELOUP_BUILD_FUZZ OR VIRELOUP_BUILD_BENCH)
-  find_package(PkgConfig REQUIRED)
   # PCRE2 only serves as the reference engine in tests and fuzzing.
   pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 endif()

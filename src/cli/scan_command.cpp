@@ -1,4 +1,5 @@
 #include "cli/commands.hpp"
+#include "inventory/all_formats_scan.hpp"
 #include "inventory/plugin_inventory.hpp"
 
 #include <CLI/CLI.hpp>
@@ -29,6 +30,21 @@ int print_inventory(const std::vector<std::string>& folders)
     return std::cout.flush() ? exit_ok : exit_failure;
 }
 
+int print_all_formats(const std::vector<std::string>& folders)
+{
+    nlohmann::ordered_json listing = nlohmann::ordered_json::array();
+    for (const InstalledPlugin& plugin : scan_all_formats(folders)) {
+        nlohmann::ordered_json entry;
+        entry["format"] = plugin_format_name(plugin.format);
+        entry["file"] = plugin.file;
+        entry["path"] = plugin.path;
+        entry["ids"] = plugin.ids;
+        listing.push_back(std::move(entry));
+    }
+    std::cout << listing.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    return std::cout.flush() ? exit_ok : exit_failure;
+}
+
 } // namespace
 
 void register_scan_command(CLI::App& app, Action& run)
@@ -39,7 +55,15 @@ void register_scan_command(CLI::App& app, Action& run)
     command->add_option("folders", *folders, "Plug-in folders, searched in this order")
         ->required()
         ->type_name("FOLDER");
-    command->callback([&run, folders] { run = [folders] { return print_inventory(*folders); }; });
+    auto all_formats = std::make_shared<bool>(false);
+    command->add_flag("--all-formats", *all_formats,
+                      "Print every plug-in of every format (vst2, vst3, clap, lv2, au) as a JSON array of "
+                      "{format, file, path, ids}");
+    command->callback([&run, folders, all_formats] {
+        run = [folders, all_formats] {
+            return *all_formats ? print_all_formats(*folders) : print_inventory(*folders);
+        };
+    });
 }
 
 } // namespace vireloup::cli

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+namespace vireloup {
+
+// The kind of ELF object a system loads: word size, byte order, machine.
+struct ElfKind {
+    bool wide = true; // 64-bit objects
+    bool little_endian = true;
+    std::uint16_t machine = 62; // e_machine: 62 is x86-64
+    friend bool operator==(const ElfKind&, const ElfKind&) = default;
+};
+
+// The kind of the system this program was built for.
+ElfKind host_elf_kind() noexcept;
+
+// Reads up to buffer.size() bytes at `offset` of one opened file and returns
+// how many it got: fewer at the end of the file or on a failure.
+using ReadAt = std::function<std::size_t(std::uint64_t offset, std::span<char> buffer)>;
+
+// Upper bounds of what the VST2 test reads: a table larger than these is not
+// read, and its object counts as no plug-in.
+inline constexpr std::uint64_t max_section_table_bytes = 1u << 20;
+inline constexpr std::uint64_t max_symbol_table_bytes = 16u << 20;
+
+// Whether the object is a shared object of `kind` whose dynamic symbol table
+// exports a function VSTPluginMain or main: a VST2 plug-in. Reads the file
+// header, the section headers, the dynamic string table and (only when that
+// holds one of the two names) the dynamic symbol table, nothing else. What
+// cannot be read or makes no sense is no plug-in.
+bool exports_vst2_entry(const ReadAt& read, ElfKind kind);
+
+// The same over bytes in memory (tests, fuzzing).
+bool exports_vst2_entry(std::string_view file, ElfKind kind);
+
+} // namespace vireloup
