@@ -40,4 +40,24 @@ inline std::size_t find_last_of(const char* data, std::size_t low, std::size_t h
     return std::string_view::npos;
 }
 
+// Number of bytes of data[low, high) that equal c. Sixteen bytes at a time
+// where the processor allows.
+inline std::size_t count_of(const char* data, std::size_t low, std::size_t high, char c) noexcept
+{
+    std::size_t count = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(c);
+    while (high - low >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low));
+        count += static_cast<std::size_t>(
+            __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, want)))));
+        low += 16;
+    }
+#endif
+    for (; low < high; ++low) {
+        count += data[low] == c ? 1 : 0;
+    }
+    return count;
+}
+
 } // namespace vireloup

@@ -1,25 +1,12 @@
 #include "project/extract_plugins.hpp"
 
-#include "project/read_project_file.hpp"
-
-#include <cerrno>
-#include <new>
-#include <system_error>
+#include "project/project_text.hpp"
 
 namespace vireloup {
 
 std::expected<PluginNameSet, std::string> extract_plugins(const std::string& rpp_file)
 {
-    try {
-        auto bytes = read_project_file(rpp_file);
-        if (!bytes) {
-            return std::unexpected(std::move(bytes.error()));
-        }
-        clean_project_text(*bytes);
-        return find_plugin_names(*bytes);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::error_code(ENOMEM, std::generic_category()).message());
-    }
+    return find_in_project_file(rpp_file, find_plugin_names);
 }
 
 } // namespace vireloup

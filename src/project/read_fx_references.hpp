@@ -1,0 +1,17 @@
+#pragma once
+
+#include "project/fx_references.hpp"
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace vireloup {
+
+// Every FX instance of one project, track template or FX chain, read as
+// find_fx_references reads cleaned text (fx_references.hpp), or the
+// system's description of why the file could not be read. The file is read
+// and decoded as extract_plugins reads it.
+std::expected<std::vector<FxReference>, std::string> read_fx_references(const std::string& path);
+
+} // namespace vireloup
