@@ -1,5 +1,6 @@
 #include "cli/analyze_projects.hpp"
 #include "cli/commands.hpp"
+#include "cli/fx_details.hpp"
 #include "common/local_time.hpp"
 #include "session/session_file.hpp"
 
@@ -20,6 +21,7 @@ struct AnalyzeOptions {
     std::vector<std::string> projects;
     std::string session_file;
     std::vector<std::string> folders;
+    bool details = false;
 };
 
 // Texts in the order first given, each once, as the window's lists hold them.
@@ -37,6 +39,9 @@ std::vector<std::string> without_repeats(const std::vector<std::string>& texts)
 
 int analyze(const AnalyzeOptions& options)
 {
+    if (options.details) {
+        return print_fx_details(options.projects);
+    }
     const std::vector<ProjectResult> results = analyze_projects(options.projects);
 
     nlohmann::ordered_json output = nlohmann::ordered_json::object();
@@ -79,6 +84,10 @@ void register_analyze_command(CLI::App& app, Action& run)
                      ->add_option("--save-session", options->session_file,
                                   "Also write the session the window would hold after this analysis")
                      ->type_name("FILE");
+    command
+        ->add_flag("--details", options->details,
+                   "Print every FX instance of each project (tag, description, file, IDs, bypass) instead")
+        ->excludes(save);
     command
         ->add_option("--folders", options->folders,
                      "Plug-in folders to list in that session (after the projects, or ended by --)")

@@ -56,3 +56,13 @@ vireloup_cli_analyze_test(analyze.session_unwritable STATUS 1 STDOUT unreadable.
 vireloup_add_gtest(cli_analyze_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/analyze_projects_test.cpp ${PROJECT_SOURCE_DIR}/src/cli/analyze_projects.cpp
   LIBS vireloup_core Threads::Threads)
+
+# Every FX instance with its file, IDs and bypass state, in file order; an
+# unreadable project is named on standard error as without --details.
+vireloup_cli_analyze_test(analyze.details STATUS 1 STDOUT details.json
+  STDERR "^Error reading missing\\.rpp: No such file or directory\n$"
+  ARGS analyze --details vst3-chain.rpp missing.rpp bypassed-chain.RfxChain)
+vireloup_cli_analyze_test(analyze.details_all_read STATUS 0 STDERR ""
+  ARGS analyze vst3-chain.rpp --details)
+vireloup_cli_analyze_test(analyze.details_with_session STATUS 2 STDERR "excludes --details"
+  ARGS analyze --details vst3-chain.rpp --save-session ${CMAKE_CURRENT_BINARY_DIR}/details.vrl)
