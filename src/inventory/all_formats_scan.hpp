@@ -25,7 +25,7 @@ std::vector<InstalledPlugin> scan_all_formats(const std::vector<std::string>& fo
 
 // The same with the given disk access and the kind of ELF object that counts.
 std::vector<InstalledPlugin> scan_all_formats_with(const std::vector<std::string>& folders, Platform platform,
-                                                   const ScanAccess& access, ElfKind elf_kind,
+                                                   FolderAccess access, ElfKind elf_kind,
                                                    const std::stop_token& stop);
 
 } // namespace vireloup

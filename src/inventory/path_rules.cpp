@@ -1,5 +1,7 @@
 #include "inventory/path_rules.hpp"
 
+#include <algorithm>
+
 namespace vireloup {
 
 namespace {
@@ -106,6 +108,27 @@ std::string join_below(std::string_view native_folder, std::string_view relative
     }
     path += relative;
     return path;
+}
+
+ShownPaths::ShownPaths(std::string_view listed_folder, Platform platform)
+    : platform_(platform), root_prefix_(join_below(native_folder_form(listed_folder, platform), "", platform))
+{
+}
+
+std::string ShownPaths::of(std::string_view folder_path, std::string_view name)
+{
+    if (!known_ || folder_path != folder_path_) {
+        prefix_ = root_prefix_;
+        std::string_view rest = folder_path;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('/'), rest.size());
+            prefix_ = join_below(prefix_ + std::string(rest.substr(0, end)), "", platform_);
+            rest.remove_prefix(std::min(rest.size(), end + 1));
+        }
+        folder_path_ = folder_path;
+        known_ = true;
+    }
+    return prefix_ + std::string(name);
 }
 
 bool matches_extension_pattern(std::string_view name, std::string_view extension, Platform platform)

@@ -26,6 +26,25 @@ std::string native_folder_form(std::string_view folder, Platform platform);
 // ("/", "X.dll") -> "/X.dll", ("C:", "X.dll") -> "C:X.dll".
 std::string join_below(std::string_view native_folder, std::string_view relative, Platform platform);
 
+// The shown paths of a walk's entries, as the inventory shows them: the
+// listed folder in native form, then the components below it, each folder's
+// prefix built from its parent's with join_below. Keeps the prefix of the
+// folder last asked about, since a walk's entries come folder by folder.
+class ShownPaths {
+public:
+    ShownPaths(std::string_view listed_folder, Platform platform);
+    // The shown path of `name` in the folder at `folder_path` below the
+    // listed one (components joined with '/', "" for the listed folder).
+    std::string of(std::string_view folder_path, std::string_view name);
+
+private:
+    Platform platform_;
+    std::string root_prefix_;
+    std::string folder_path_;
+    std::string prefix_;
+    bool known_ = false;
+};
+
 // Whether a name matches the search pattern "*" + extension. The star takes
 // any run, a leading dot included, so ".dll" itself matches "*.dll". Windows
 // ignores the case of (ASCII) letters; other systems respect it.

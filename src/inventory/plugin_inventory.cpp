@@ -6,7 +6,7 @@
 namespace vireloup {
 
 PluginInventory scan_plugin_folders(const std::vector<std::string>& folders, Platform platform,
-                                    const ScanAccess& access, const std::stop_token& stop)
+                                    FolderAccess access, const std::stop_token& stop)
 {
     PluginInventory inventory;
     for (const std::string& folder : folders) {
@@ -30,7 +30,7 @@ PluginInventory scan_plugin_folders(const std::vector<std::string>& folders, Pla
 PluginInventory get_plugin_files_from_folders(const std::vector<std::string>& folders, Platform platform,
                                               std::stop_token stop)
 {
-    return scan_plugin_folders(folders, platform, ScanAccess{}, stop);
+    return scan_plugin_folders(folders, platform, native_folder_access(), stop);
 }
 
 } // namespace vireloup

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "common/folder_access.hpp"
 #include "common/platform.hpp"
-#include "inventory/file_access.hpp"
-#include "inventory/folder_listing.hpp"
 #include "inventory/plugin_inventory.hpp"
 
 #include <stop_token>
@@ -10,12 +9,6 @@
 #include <vector>
 
 namespace vireloup {
-
-// How one scan reaches the disk; tests swap in the portable set.
-struct ScanAccess {
-    FolderLister lister = native_folder_lister();
-    const FileAccess* files = &native_file_access();
-};
 
 // A found entry: its name and its full path as the inventory shows it.
 struct FoundEntry {
@@ -32,15 +25,17 @@ struct FolderMatches {
     std::vector<FoundEntry> vst;
 };
 
-// Walks the tree below one listed folder once. Every entry comes before the
-// entries inside it; siblings come in listing order; links to folders are
-// reported by name and not entered; what cannot be listed is passed over.
-// Ends early, with what was found, when stop is requested.
-FolderMatches find_plugin_entries(const std::string& folder, Platform platform, const ScanAccess& access,
+// Walks the tree below one listed folder once (walk_folder: every entry
+// before the entries inside it, siblings in listing order, links reported and
+// not entered, what cannot be listed passed over), examining each .dll
+// through its open folder. Ends early, with what was found, when stop is
+// requested. The disk is reached through `access`; tests swap in the
+// portable set.
+FolderMatches find_plugin_entries(const std::string& folder, Platform platform, FolderAccess access,
                                   const std::stop_token& stop);
 
 // The whole scan with the given disk access.
 PluginInventory scan_plugin_folders(const std::vector<std::string>& folders, Platform platform,
-                                    const ScanAccess& access, const std::stop_token& stop);
+                                    FolderAccess access, const std::stop_token& stop);
 
 } // namespace vireloup

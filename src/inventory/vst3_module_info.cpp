@@ -109,25 +109,31 @@ std::optional<PluginIds> parse_module_info(std::string_view text)
     return found;
 }
 
-PluginIds read_vst3_bundle_ids(const std::string& bundle_path, const FileAccess& access)
+PluginIds read_vst3_bundle_ids_in(const OpenFolder& folder, std::string_view bundle_name)
 {
     for (const char* inner : {"/Contents/Resources/moduleinfo.json", "/Contents/moduleinfo.json"}) {
-        const std::string path = bundle_path + inner;
-        const std::optional<std::uint64_t> size = access.size_of(path);
-        if (!size) {
+        const std::string name = std::string(bundle_name) + inner;
+        const std::optional<EntryStatus> status = folder.status(name, true);
+        if (!status) {
             continue;
         }
-        if (*size > max_module_info_bytes) {
+        if (status->size > max_module_info_bytes) {
             return {};
         }
-        const auto buffer = std::make_unique_for_overwrite<char[]>(*size);
-        const HeadRead head = access.read_head(path, std::span<char>(buffer.get(), *size));
+        const auto size = static_cast<std::size_t>(status->size);
+        const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+        const HeadRead head = folder.read_head(name, std::span<char>(buffer.get(), size));
         if (!head.opened || head.read_failed) {
             return {};
         }
         return parse_module_info(head.bytes).value_or(PluginIds{});
     }
     return {};
+}
+
+PluginIds read_vst3_bundle_ids(const std::string& bundle_path, FolderAccess access)
+{
+    return read_vst3_bundle_ids_in(*access(), bundle_path);
 }
 
 } // namespace vireloup

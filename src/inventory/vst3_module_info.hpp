@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inventory/file_access.hpp"
+#include "common/folder_access.hpp"
 #include "inventory/plugin_ids.hpp"
 
 #include <optional>
@@ -26,7 +26,9 @@ inline constexpr std::uint64_t max_module_info_bytes = 4u << 20;
 // The IDs of a VST3 bundle from Contents/Resources/moduleinfo.json (or
 // Contents/moduleinfo.json, where the first SDKs put it); none for a plain
 // file, a bundle without the file or a file that cannot be read.
-PluginIds read_vst3_bundle_ids(const std::string& bundle_path,
-                               const FileAccess& access = native_file_access());
+PluginIds read_vst3_bundle_ids(const std::string& bundle_path, FolderAccess access = native_folder_access());
+// The same for the bundle `bundle_name` (or a path below `folder`), read
+// through the open folder that holds it.
+PluginIds read_vst3_bundle_ids_in(const OpenFolder& folder, std::string_view bundle_name);
 
 } // namespace vireloup

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/folder_access.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,13 +37,6 @@ bool has_blacklisted_name(std::string_view file_name);
 // How many bytes to read from the start of a file of the given size: enough
 // for the signature search, or only the "MZ" header when the size is unknown.
 std::size_t head_bytes_to_read(std::optional<std::uint64_t> size);
-
-// What reading the start of a file gave.
-struct HeadRead {
-    bool opened = false;      // false: the entry could not be opened
-    std::string_view bytes;   // what was read before the end or a failure
-    bool read_failed = false; // a read failed after `bytes`
-};
 
 // The verdict on a .dll that passed the name and size tests, from its size
 // (when known) and what reading its start gave. Anything that cannot be

@@ -1,5 +1,8 @@
+#include "common/folder_access.hpp"
+#include "deep_tree.hpp"
 #include "inventory/plugin_inventory.hpp"
 #include "inventory/plugin_walk.hpp"
+#include "inventory/vst_dll_test.hpp"
 #include "temp_tree.hpp"
 #include "without_privileges.hpp"
 
@@ -7,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <tuple>
 #include <unistd.h>
@@ -54,7 +59,7 @@ std::vector<Row> from_text(const std::string& text)
 
 struct NamedAccess {
     const char* name;
-    ScanAccess access;
+    FolderAccess access;
 };
 
 void PrintTo(const NamedAccess& access, std::ostream* out)
@@ -86,6 +91,13 @@ TEST_P(ScanTest, NothingListedOrNothingThere)
     links.symlink("dangling", tree.path("missing"));
     EXPECT_THAT(scan({links.path("dangling"), links.path("via")}),
                 ElementsAre(Row{"Plain", "Plain.vst3", links.path("via/Plain.vst3")}));
+
+    // A NUL byte names no file: the folder before it is not the one listed.
+    tree.file("sub/Below.vst3");
+    const std::string with_nul = tree.path() + std::string("\0/sub", 5);
+    EXPECT_THAT(scan({with_nul, tree.path() + std::string("\0", 1)}), IsEmpty());
+    EXPECT_THAT(scan({with_nul, tree.path("sub")}),
+                ElementsAre(Row{"Below", "Below.vst3", tree.path("sub/Below.vst3")}));
 }
 
 TEST_P(ScanTest, Vst3BundleGivesOneEntryWithTheInnerFile)
@@ -274,34 +286,96 @@ TEST_P(ScanTest, StopsWhenAsked)
         IsEmpty());
 }
 
-// Entries that vanish between the listing and their use: in the listed
-// folder, the listing below also reports a folder and a .dll that are not
-// (or no longer) there.
-bool list_with_vanished_entries(const std::string& path, bool follow_link, const EntryVisitor& visit)
+// Below the longest path a system call takes, entries are still found and
+// examined: a tiny .dll there is no plug-in, a real one is.
+TEST(InventoryScanDeep, DepthDoesNotMatter)
 {
-    const bool listed = list_folder_posix(path, follow_link, visit);
-    const bool listed_folder = follow_link;
-    return listed && (!listed_folder || (visit("Gone", true) && visit("Gone.dll", false)));
+    TempTree tree;
+    std::string deep = tree.path();
+    while (deep.size() < PATH_MAX + 500) {
+        deep += '/' + std::string(200, 'd');
+    }
+    testing::write_deep_file(deep + "/Deep.vst3", 0);
+    testing::write_deep_file(deep + "/Tiny.dll", 12, {{0, "MZ"}});
+    testing::write_deep_file(deep + "/Real.dll", 60'000, {{0, "MZ"}, {100, "VSTPluginMain"}});
+    testing::write_deep_file(deep + "/below/Lower.vst", 0);
+    EXPECT_THAT(rows(get_plugin_files_from_folders({tree.path()}, Platform::Linux)),
+                UnorderedElementsAre(Row{"Real", "Real.dll", deep + "/Real.dll"},
+                                     Row{"Deep", "Deep.vst3", deep + "/Deep.vst3"},
+                                     Row{"Lower", "Lower.vst", deep + "/below/Lower.vst"}));
+    // The same by path: the test opens the folders on the way one by one.
+    EXPECT_FALSE(is_valid_vst_dll(deep + "/Tiny.dll"));
+    EXPECT_TRUE(is_valid_vst_dll(deep + "/Real.dll"));
+    // A listed folder deeper than a path can name is walked all the same.
+    EXPECT_THAT(rows(get_plugin_files_from_folders({deep + "/below"}, Platform::Linux)),
+                ElementsAre(Row{"Lower", "Lower.vst", deep + "/below/Lower.vst"}));
+}
+
+// A listing hook: given the folder's path, the real folder and the visitor.
+using ListHook = std::function<bool(const std::string& path, OpenFolder& inner, const EntryVisitor& visit)>;
+const ListHook* list_hook = nullptr;
+
+// The POSIX set with every listing going through `list_hook`.
+class HookedFolder final : public OpenFolder {
+public:
+    HookedFolder(std::unique_ptr<OpenFolder> inner, std::string path)
+        : inner_(std::move(inner)), path_(std::move(path))
+    {
+    }
+    bool list(const EntryVisitor& visit) override { return (*list_hook)(path_, *inner_, visit); }
+    std::unique_ptr<OpenFolder> open_folder(std::string_view name, bool follow_link) const override
+    {
+        std::unique_ptr<OpenFolder> folder = inner_->open_folder(name, follow_link);
+        if (!folder) {
+            return nullptr;
+        }
+        const std::string path = path_.empty() ? std::string(name) : path_ + "/" + std::string(name);
+        return std::make_unique<HookedFolder>(std::move(folder), path);
+    }
+    std::optional<EntryStatus> status(std::string_view name, bool follow_link) const override
+    {
+        return inner_->status(name, follow_link);
+    }
+    HeadRead read_head(std::string_view name, std::span<char> buffer) const override
+    {
+        return inner_->read_head(name, buffer);
+    }
+
+private:
+    std::unique_ptr<OpenFolder> inner_;
+    std::string path_;
+};
+
+std::unique_ptr<OpenFolder> hooked_working_folder()
+{
+    return std::make_unique<HookedFolder>(posix_working_folder(), "");
+}
+
+std::vector<Row> scan_with_hook(const std::vector<std::string>& folders, const ListHook& hook,
+                                const std::stop_token& stop = {})
+{
+    list_hook = &hook;
+    std::vector<Row> found = rows(scan_plugin_folders(folders, Platform::Linux, hooked_working_folder, stop));
+    list_hook = nullptr;
+    return found;
 }
 
 TEST(InventoryScanRaces, VanishedEntriesArePassedOver)
 {
     TempTree tree;
     tree.file("sub/Kept.vst3");
-    const ScanAccess access{list_with_vanished_entries, &posix_file_access};
+    // The listed folder's listing also reports a folder and a .dll that are
+    // not (or no longer) there.
+    const ListHook vanished = [&tree](const std::string& path, OpenFolder& inner, const EntryVisitor& visit) {
+        const bool listed = inner.list(visit);
+        return listed && (path != tree.path() ||
+                          (visit("Gone", EntryType::folder) && visit("Gone.dll", EntryType::file)));
+    };
     // A vanished .dll cannot be examined, so it counts as a plug-in; the
     // vanished folders are passed over and the walk goes on.
-    EXPECT_THAT(rows(scan_plugin_folders({tree.path()}, Platform::Linux, access, {})),
+    EXPECT_THAT(scan_with_hook({tree.path()}, vanished),
                 UnorderedElementsAre(Row{"Kept", "Kept.vst3", tree.path("sub/Kept.vst3")},
                                      Row{"Gone", "Gone.dll", tree.path("Gone.dll")}));
-}
-
-std::vector<std::string>* listed_folders = nullptr;
-
-bool list_and_note(const std::string& path, bool follow_link, const EntryVisitor& visit)
-{
-    listed_folders->push_back(path);
-    return list_folder_posix(path, follow_link, visit);
 }
 
 TEST(InventoryScanRaces, WalksEachRealFolderOnceAndNoLink)
@@ -313,20 +387,13 @@ TEST(InventoryScanRaces, WalksEachRealFolderOnceAndNoLink)
     tree.file("sub/deeper/Kept.vst3");
     tree.file("X.vst3/Contents/X.vst3");
     std::vector<std::string> listed;
-    listed_folders = &listed;
-    scan_plugin_folders({tree.path()}, Platform::Linux, ScanAccess{list_and_note, &posix_file_access}, {});
-    listed_folders = nullptr;
+    const ListHook note = [&listed](const std::string& path, OpenFolder& inner, const EntryVisitor& visit) {
+        listed.push_back(path);
+        return inner.list(visit);
+    };
+    scan_with_hook({tree.path()}, note);
     EXPECT_THAT(listed, UnorderedElementsAre(tree.path(), tree.path("sub"), tree.path("sub/deeper"),
                                              tree.path("X.vst3"), tree.path("X.vst3/Contents")));
-}
-
-std::stop_source* stop_after_first_folder = nullptr;
-
-bool list_then_stop(const std::string& path, bool follow_link, const EntryVisitor& visit)
-{
-    const bool listed = list_folder_posix(path, follow_link, visit);
-    stop_after_first_folder->request_stop();
-    return listed;
 }
 
 TEST(InventoryScanRaces, StopPartWayKeepsWhatWasFound)
@@ -336,19 +403,39 @@ TEST(InventoryScanRaces, StopPartWayKeepsWhatWasFound)
     tree.file("sub/Below.vst3");
     tree.file("other/Elsewhere.vst");
     std::stop_source stop;
-    stop_after_first_folder = &stop;
-    const ScanAccess access{list_then_stop, &posix_file_access};
-    EXPECT_THAT(rows(scan_plugin_folders({tree.path(), tree.path("other")}, Platform::Linux, access,
-                                         stop.get_token())),
+    const ListHook list_then_stop = [&stop](const std::string&, OpenFolder& inner,
+                                            const EntryVisitor& visit) {
+        const bool listed = inner.list(visit);
+        stop.request_stop();
+        return listed;
+    };
+    EXPECT_THAT(scan_with_hook({tree.path(), tree.path("other")}, list_then_stop, stop.get_token()),
                 ElementsAre(Row{"Top", "Top.vst3", tree.path("Top.vst3")}));
-    stop_after_first_folder = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InventoryScan, ScanTest,
-    ::testing::Values(NamedAccess{"Posix", ScanAccess{list_folder_posix, &posix_file_access}},
-                      NamedAccess{"Portable", ScanAccess{list_folder_portable, &portable_file_access}}),
-    [](const auto& test) { return std::string(test.param.name); });
+// A sub-folder swapped for a link to elsewhere after its parent was listed is
+// not entered.
+TEST(InventoryScanRaces, FolderSwappedForLinkIsNotEntered)
+{
+    TempTree tree;
+    tree.file("sub/Own.vst3");
+    tree.file("elsewhere/Foreign.vst3");
+    const ListHook swap = [&tree](const std::string& path, OpenFolder& inner, const EntryVisitor& visit) {
+        const bool listed = inner.list(visit);
+        if (path == tree.path()) {
+            std::filesystem::rename(tree.path("sub"), tree.path("moved"));
+            tree.symlink("sub", tree.path("elsewhere"));
+        }
+        return listed;
+    };
+    EXPECT_THAT(scan_with_hook({tree.path()}, swap),
+                UnorderedElementsAre(Row{"Foreign", "Foreign.vst3", tree.path("elsewhere/Foreign.vst3")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(InventoryScan, ScanTest,
+                         ::testing::Values(NamedAccess{"Posix", posix_working_folder},
+                                           NamedAccess{"Portable", portable_working_folder}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace vireloup

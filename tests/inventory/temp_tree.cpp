@@ -1,5 +1,7 @@
 #include "temp_tree.hpp"
 
+#include "deep_tree.hpp"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -41,6 +43,9 @@ TempTree::~TempTree()
         fs::permissions(entry, fs::perms::owner_all, ignored);
     }
     fs::remove_all(root_, ignored);
+    if (ignored) {
+        remove_deep(root_); // deeper than a path can name
+    }
 }
 
 std::string TempTree::path(std::string_view relative) const
@@ -64,18 +69,7 @@ std::string TempTree::file_of_size(std::string_view relative, std::uint64_t size
                                    const std::vector<std::pair<std::uint64_t, std::string>>& pieces)
 {
     const std::string full = path(relative);
-    fs::create_directories(fs::path(full).parent_path());
-    const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        fail("cannot create " + full);
-    }
-    for (const auto& [offset, bytes] : pieces) {
-        if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
-            static_cast<ssize_t>(bytes.size())) {
-            fail("cannot write " + full);
-        }
-    }
-    ::close(fd);
+    write_deep_file(full, size, pieces);
     return full;
 }
 

@@ -1,4 +1,4 @@
-#include "inventory/file_access.hpp"
+#include "inventory/vst_dll_test.hpp"
 #include "inventory/plugin_inventory.hpp"
 #include "inventory/vst_dll_rules.hpp"
 #include "temp_tree.hpp"
@@ -71,7 +71,7 @@ std::vector<ContentCase> content_cases()
 
 struct NamedFileAccess {
     const char* name;
-    const FileAccess* access;
+    FolderAccess access;
 };
 
 void PrintTo(const NamedFileAccess& access, std::ostream* out)
@@ -86,7 +86,7 @@ TEST_P(VstDllTest, NameSizeHeaderAndSignatureRules)
     TempTree tree;
     for (const ContentCase& c : content_cases()) {
         const std::string path = tree.file_of_size(c.name, c.size, c.pieces);
-        EXPECT_EQ(is_valid_vst_dll_with(path, *GetParam().access), c.expected)
+        EXPECT_EQ(is_valid_vst_dll_with(path, GetParam().access), c.expected)
             << c.name << ", " << c.size << " bytes";
     }
 }
@@ -113,13 +113,13 @@ TEST_P(VstDllTest, EntriesThatAreNoPlainFile)
         {tree.path("Vanished.dll"), true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(is_valid_vst_dll_with(c.path, *GetParam().access), c.expected) << c.path;
+        EXPECT_EQ(is_valid_vst_dll_with(c.path, GetParam().access), c.expected) << c.path;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(InventoryDll, VstDllTest,
-                         ::testing::Values(NamedFileAccess{"Posix", &posix_file_access},
-                                           NamedFileAccess{"Portable", &portable_file_access}),
+                         ::testing::Values(NamedFileAccess{"Posix", posix_working_folder},
+                                           NamedFileAccess{"Portable", portable_working_folder}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A folder whose reported size reaches 50,000 bytes cannot be read as a file.

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vireloup {
+
+// What a folder entry is. A link is reported as a link, whatever it points to.
+// `other`: devices, FIFOs, sockets, and entries whose type cannot be told.
+enum class EntryType { file, folder, link, other };
+
+// What the file system says of one entry.
+struct EntryStatus {
+    EntryType type = EntryType::other;
+    // The size in bytes the file system reports. The portable set gives 0
+    // for anything but a plain file (Windows reports folders as 0 bytes).
+    std::uint64_t size = 0;
+};
+
+// What reading the start of an entry gave.
+struct HeadRead {
+    bool opened = false;      // false: the entry could not be opened
+    std::string_view bytes;   // what was read before the end or a failure
+    bool read_failed = false; // a read failed after `bytes`
+};
+
+// Called once per entry of a listed folder ("." and ".." left out), with the
+// entry's name and its type as the listing gives it. Returns false to end
+// the listing early.
+using EntryVisitor = std::function<bool(std::string_view name, EntryType type)>;
+
+// An open folder, and every way of looking at what lies in it without
+// building a full path. `name` is an entry's name, or a relative path below
+// the folder ("Contents/Resources/moduleinfo.json"), whose components are
+// resolved by the system as any path (links in them followed); for the
+// working folder it may be any path. A name that holds a NUL byte names
+// nothing: every operation on it fails, and it never reaches a system call.
+// Depth does not matter: the POSIX set works relative to open folders, so
+// paths below it may be longer than the system's limit for a whole path.
+class OpenFolder {
+public:
+    OpenFolder() = default;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    virtual ~OpenFolder() = default;
+
+    // Lists the folder in the file system's order, each entry's type taken
+    // from the listing where the system gives it (so names cost no metadata
+    // call). Returns false when it cannot be listed; an error part-way ends
+    // the listing with what was listed.
+    virtual bool list(const EntryVisitor& visit) = 0;
+
+    // Opens a folder below this one. `follow_link`: whether the last
+    // component may be a link to a folder. Nothing when it is missing, no
+    // folder (or a link while `follow_link` is false) or cannot be opened.
+    [[nodiscard]] virtual std::unique_ptr<OpenFolder> open_folder(std::string_view name,
+                                                                  bool follow_link) const = 0;
+
+    // The entry's type and size, the last link followed or not; nothing when
+    // it cannot be read (missing, dangling link, no access).
+    [[nodiscard]] virtual std::optional<EntryStatus> status(std::string_view name,
+                                                            bool follow_link) const = 0;
+
+    // Opens the entry once, links followed, and reads from its start until
+    // `buffer` is full, the entry ends or a read fails; `bytes` of the result
+    // lie in `buffer`. Never waits on a FIFO, socket or device.
+    virtual HeadRead read_head(std::string_view name, std::span<char> buffer) const = 0;
+
+    // The entry's bytes, at most `limit` of them; nothing when it cannot be
+    // opened or a read fails.
+    [[nodiscard]] std::optional<std::string> read_file(std::string_view name, std::size_t limit) const;
+};
+
+// How the disk is reached: returns the folder that paths are resolved from
+// (the process's working folder). Two sets: the POSIX one (openat, fstatat,
+// fdopendir), and one on the standard library alone (std::filesystem) for
+// systems without POSIX calls. Tests swap in the portable set.
+using FolderAccess = std::unique_ptr<OpenFolder> (*)();
+
+#if !defined(_WIN32)
+std::unique_ptr<OpenFolder> posix_working_folder();
+#endif
+std::unique_ptr<OpenFolder> portable_working_folder();
+
+// The set this system uses.
+FolderAccess native_folder_access() noexcept;
+
+// Opens a folder given by its path, following links, through `access`.
+// Nothing when it cannot be opened or the path holds a NUL byte.
+std::unique_ptr<OpenFolder> open_folder_path(const std::string& path,
+                                             FolderAccess access = native_folder_access());
+
+} // namespace vireloup
