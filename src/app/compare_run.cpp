@@ -97,7 +97,7 @@ public:
     explicit WaitingState(RPPPluginExtractorApp& app) : app_(app), busy_(std::in_place, app)
     {
         app_.progress->hide();
-        label_ = new QLabel(QString::fromUtf8(patience_text), app_.root);
+        label_ = new QLabel(QString::fromUtf8(patience_text), app_.content);
         label_->setObjectName(QStringLiteral("patience_label"));
         label_->setTextFormat(Qt::PlainText);
         label_->setFont(patience_font());

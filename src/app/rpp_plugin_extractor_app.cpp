@@ -1,6 +1,7 @@
 #include "app/rpp_plugin_extractor_app.hpp"
 
 #include "app/command_guard.hpp"
+#include "app/window_content.hpp"
 #include "app/window_style.hpp"
 #include "common/path_text.hpp"
 #include "project/extract_plugins.hpp"
@@ -38,8 +39,9 @@ RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices a
     text_light = QString::fromLatin1(style::text_light);
     text_dark = QString::fromLatin1(style::text_dark);
 
-    root->setObjectName(QString::fromLatin1(style::root_name));
-    root->setStyleSheet(
+    content = make_window_content(root);
+    content->setObjectName(QString::fromLatin1(style::content_name));
+    content->setStyleSheet(
         style::window_style_sheet({bg_dark, bg_light, btn_dark, btn_hover, text_light, text_dark}));
 
     rpp_files.clear();
@@ -48,6 +50,8 @@ RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices a
     step = 1;
 
     create_widgets();
+    // The minimum size holds from the start, not only once the window shows.
+    root->layout()->activate();
 }
 
 RPPPluginExtractorApp::~RPPPluginExtractorApp() = default;

@@ -86,7 +86,7 @@ public:
     // plugin_folders.
     std::vector<std::string>& current_list();
 
-    // Puts widget (a child of root) in grid row `row`, column 0, with the
+    // Puts widget (a child of content) in grid row `row`, column 0, with the
     // outer padding (left, top, right, bottom) and placement in its cell. A
     // hidden widget leaves its cell empty, padding included; a second widget
     // may share a cell whose first is hidden (row 6 during a run).
@@ -120,6 +120,9 @@ public:
 
     // ---- State ----
     QWidget* root = nullptr;
+    // Holds every widget of the window and carries its style sheet (see
+    // window_content.hpp); root holds only the scroll area around it.
+    QWidget* content = nullptr;
 
     QString bg_dark;
     QString bg_light;
@@ -133,7 +136,7 @@ public:
     AnalyzedPlugins analyzed_plugins;
     int step = 1;
 
-    // ---- Widgets (owned by root) ----
+    // ---- Widgets (owned by content) ----
     QLabel* title_label = nullptr;
     QGroupBox* list_frame = nullptr;
     QListWidget* file_listbox = nullptr;

@@ -56,7 +56,7 @@ QFont credit_font()
 QString window_style_sheet(const Colours& c)
 {
     QString sheet = QStringLiteral(R"(
-#%ROOT% { background-color: %BG_DARK%; }
+#%CONTENT% { background-color: %BG_DARK%; }
 QLabel { color: %TEXT_LIGHT%; background-color: %BG_DARK%; }
 QLabel#%FALLBACK% { color: %FALLBACK_COLOUR%; }
 QLabel#%SUBTITLE% { color: %SUBTITLE_COLOUR%; }
@@ -108,7 +108,7 @@ QScrollBar::handle:vertical:hover { background-color: #6A6A6A; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 )");
-    sheet.replace(QStringLiteral("%ROOT%"), QString::fromLatin1(root_name))
+    sheet.replace(QStringLiteral("%CONTENT%"), QString::fromLatin1(content_name))
         .replace(QStringLiteral("%FALLBACK%"), QString::fromLatin1(fallback_title_name))
         .replace(QStringLiteral("%SUBTITLE%"), QString::fromLatin1(subtitle_name))
         .replace(QStringLiteral("%NEXT%"), QString::fromLatin1(next_button_name))

@@ -23,7 +23,7 @@ inline constexpr const char* status_reading = "#0066FF";
 inline constexpr const char* status_comparing = "#00D4FF";
 
 // Object names the style sheet refers to.
-inline constexpr const char* root_name = "vireloup_root";
+inline constexpr const char* content_name = "vireloup_content";
 inline constexpr const char* fallback_title_name = "fallback_title";
 inline constexpr const char* subtitle_name = "subtitle";
 inline constexpr const char* next_button_name = "next_button";
@@ -49,8 +49,10 @@ struct Colours {
     QString text_dark;
 };
 
-// The one style sheet of the window, set on the top-level window: colours,
-// reliefs and paddings of every widget kind. Fonts are set per widget (a
+// The one style sheet of the window, set on the widget that holds the
+// window's widgets (never on the top-level window, whose message boxes and
+// dialogs would take it too): colours, reliefs and paddings of every widget
+// kind. Fonts are set per widget (a
 // style sheet font would override them).
 QString window_style_sheet(const Colours& colours);
 

@@ -70,21 +70,21 @@ QString credit_text()
 
 void RPPPluginExtractorApp::create_widgets()
 {
-    grid = new QGridLayout(root);
+    grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
     // Row 0: title image (or fallback title) and subtitle.
-    auto* title_container = new QWidget(root);
+    auto* title_container = new QWidget(content);
     build_title_area(title_container);
     place_in_grid(title_container, 0, {0, 20, 0, 10}, Qt::AlignTop | Qt::AlignHCenter);
 
     // Row 1: step title.
-    title_label = make_label(QStringLiteral("Step 1: Select RPP files"), style::step_title_font(), root);
+    title_label = make_label(QStringLiteral("Step 1: Select RPP files"), style::step_title_font(), content);
     place_in_grid(title_label, 1, {0, 10, 0, 10}, Qt::AlignCenter);
 
     // Row 2: session and help buttons.
-    auto* session_row = make_button_row(root);
+    auto* session_row = make_button_row(content);
     session_buttons = {
         make_command_button(session_row, QStringLiteral("\U0001F4BE Save session"),
                             &RPPPluginExtractorApp::save_current_session),
@@ -95,7 +95,7 @@ void RPPPluginExtractorApp::create_widgets()
     place_in_grid(session_row, 2, {0, 5, 0, 5}, Qt::AlignCenter);
 
     // Row 3: the captioned list with its scroll bar.
-    list_frame = new QGroupBox(QStringLiteral("Selected RPP files"), root);
+    list_frame = new QGroupBox(QStringLiteral("Selected RPP files"), content);
     list_frame->setFont(style::frame_caption_font());
     auto* frame_layout = new QHBoxLayout(list_frame);
     frame_layout->setContentsMargins(0, 0, 0, 0);
@@ -123,16 +123,16 @@ void RPPPluginExtractorApp::create_widgets()
     place_in_grid(list_frame, 3, {20, 10, 20, 10}, {});
 
     // Row 4: the step buttons.
-    button_frame = make_button_row(root);
+    button_frame = make_button_row(content);
     rebuild_step_buttons(1);
     place_in_grid(button_frame, 4, {0, 10, 0, 10}, Qt::AlignCenter);
 
     // Row 5: count.
-    count_label = make_label(QStringLiteral("0 RPP file(s) selected"), style::count_font(), root);
+    count_label = make_label(QStringLiteral("0 RPP file(s) selected"), style::count_font(), content);
     place_in_grid(count_label, 5, {0, 5, 0, 5}, Qt::AlignCenter);
 
     // Row 6: progress.
-    progress = new QProgressBar(root);
+    progress = new QProgressBar(content);
     progress->setOrientation(Qt::Horizontal);
     progress->setFixedWidth(progress_length);
     progress->setRange(0, 100);
@@ -141,12 +141,12 @@ void RPPPluginExtractorApp::create_widgets()
     place_in_grid(progress, 6, {0, 10, 0, 10}, Qt::AlignCenter);
 
     // Row 7: status line.
-    status_label = make_label(QString(), style::status_font(), root);
+    status_label = make_label(QString(), style::status_font(), content);
     set_status(QStringLiteral("Ready"), QString::fromLatin1(style::status_ready));
     place_in_grid(status_label, 7, {0, 5, 0, 5}, Qt::AlignCenter);
 
     // Row 8: Next.
-    next_button = new QPushButton(QStringLiteral("Next"), root);
+    next_button = new QPushButton(QStringLiteral("Next"), content);
     next_button->setObjectName(QString::fromLatin1(style::next_button_name));
     next_button->setFont(style::next_button_font());
     next_button->setEnabled(false);
@@ -155,7 +155,7 @@ void RPPPluginExtractorApp::create_widgets()
     place_in_grid(next_button, 8, {0, 20, 0, 20}, Qt::AlignCenter);
 
     // Row 9: credit.
-    auto* credit = make_label(credit_text(), style::credit_font(), root);
+    auto* credit = make_label(credit_text(), style::credit_font(), content);
     place_in_grid(credit, 9, {0, 10, 0, 20}, Qt::AlignBottom | Qt::AlignHCenter);
 
     for (int row = 0; row <= 9; ++row) {

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +50,7 @@ TEST(WindowStart, StepOneFormWithEveryRowText)
 
     EXPECT_EQ(w.root.windowTitle(), "Vireloup");
     EXPECT_EQ(w.root.size(), QSize(900, 850));
-    EXPECT_EQ(w.root.minimumSize(), QSize(0, 0));
+    EXPECT_EQ(w.root.minimumSize(), w->content->minimumSizeHint());
     EXPECT_EQ(w.root.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
     EXPECT_EQ(app.step, 1);
@@ -175,6 +177,90 @@ TEST(WindowStart, ExtraSpaceGoesToTheListFrame)
     EXPECT_EQ(next_after.size(), next_before.size());
     EXPECT_NEAR(next_after.left() + next_after.width() / 2.0, 1300 / 2.0, 1.0);
     EXPECT_EQ(app.progress->width(), 400);
+}
+
+// Lets the layouts settle: a change in one posts layout requests upwards.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+// Every label, button and progress bar of the window at least at its
+// requested size and wholly inside the content: nothing squashed or cut.
+void expect_nothing_clipped(RPPPluginExtractorApp& app)
+{
+    const QRect inside = app.content->rect();
+    for (QWidget* widget : app.content->findChildren<QWidget*>()) {
+        if (!widget->isVisible() ||
+            (qobject_cast<QLabel*>(widget) == nullptr && qobject_cast<QPushButton*>(widget) == nullptr &&
+             qobject_cast<QProgressBar*>(widget) == nullptr)) {
+            continue;
+        }
+        const QString what = widget->objectName() + " " + widget->metaObject()->className();
+        const QSize wanted = widget->sizeHint().expandedTo(widget->minimumSize());
+        EXPECT_GE(widget->width(), wanted.width()) << what.toStdString();
+        EXPECT_GE(widget->height(), wanted.height()) << what.toStdString();
+        const QRect at(widget->mapTo(app.content, QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(inside.contains(at)) << what.toStdString();
+    }
+}
+
+TEST(WindowSize, MinimumSizeComesFromTheLayoutAndFollowsIt)
+{
+    Window w(WindowOptions{}.with_resource_dir(QStringLiteral(VIRELOUP_TEST_DATA_DIR "/../../assets")));
+    const QSize at_start = w.root.minimumSize();
+    EXPECT_EQ(at_start, w->content->minimumSizeHint());
+    EXPECT_GE(at_start.width(), 600) << "the title image";
+    EXPECT_EQ(w.root.size(), QSize(900, 850));
+    w.root.show();
+    settle();
+
+    // Shrunk as far as it goes, the window keeps every widget whole.
+    w.root.resize(200, 200);
+    settle();
+    EXPECT_EQ(w.root.size(), at_start);
+    expect_nothing_clipped(*w);
+
+    // The step-2 buttons and the waiting label of a run need more room;
+    // the minimum follows.
+    w->switch_to_step2();
+    auto* waiting =
+        new QLabel(QStringLiteral("A label wider than any other widget of the window"), w->content);
+    waiting->setMinimumWidth(at_start.width() + 100);
+    w->place_in_grid(waiting, 6, {0, 40, 0, 40}, Qt::AlignCenter);
+    settle();
+    EXPECT_EQ(w.root.minimumSize(), w->content->minimumSizeHint());
+    EXPECT_EQ(w.root.minimumWidth(), at_start.width() + 100);
+    EXPECT_GT(w.root.minimumHeight(), at_start.height());
+    w.root.resize(200, 200);
+    settle();
+    expect_nothing_clipped(*w);
+}
+
+TEST(WindowSize, WindowForcedBelowItsMinimumScrollsInsteadOfSquashing)
+{
+    // A window manager that ignores the minimum (tiling, or none) sets the
+    // size from outside the program.
+    Window w(WindowOptions{}.with_resource_dir(QStringLiteral(VIRELOUP_TEST_DATA_DIR "/../../assets")));
+    w.root.show();
+    settle();
+    w.root.windowHandle()->resize(500, 400);
+    settle();
+    ASSERT_EQ(w.root.size(), QSize(500, 400));
+
+    expect_nothing_clipped(*w);
+    EXPECT_EQ(w->title_image_label->size(), w->title_image_label->pixmap().size());
+    auto* area = w.root.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    // Scrolled to the end, the Next button comes into view.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    settle();
+    const QRect next(w->next_button->mapTo(area->viewport(), QPoint(0, 0)), w->next_button->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(next));
 }
 
 TEST(WindowStart, ListScrollBarFollowsTheListBothWays)

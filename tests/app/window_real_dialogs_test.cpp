@@ -1,19 +1,26 @@
 // One run through Qt's own file and folder dialogs (not the platform's,
 // which a test cannot drive): the paths they return reach the lists as they are.
+#include "modal_script.hpp"
 #include "window_fixture.hpp"
 
+#include "app/file_types.hpp"
 #include "app/qt_dialogs.hpp"
+#include "compare/report.hpp"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vireloup::app::testing {
 namespace {
@@ -88,6 +95,89 @@ TEST(RealDialogs, AddAProjectAndAFolderThroughQtsOwnDialogs)
     EXPECT_THAT(w->plugin_folders, ElementsAre(folder.toStdString()));
     EXPECT_THAT(w.rows(), ElementsAre("VST3"));
     EXPECT_TRUE(w->next_button->isEnabled());
+}
+
+// The picture of the next modal box or dialog, taken once it shows, and the
+// text colour and background (the pixel at the top left corner) of each of
+// its labels; then it is closed.
+struct Shot {
+    QImage image;
+    std::vector<QColor> label_colours;
+    std::vector<QColor> label_backgrounds;
+};
+
+ModalScript::Action take_shot(Shot& shot)
+{
+    return [&shot](QWidget* modal) {
+        QApplication::processEvents();
+        shot.image = modal->grab().toImage();
+        for (QLabel* label : modal->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                shot.label_colours.push_back(Window::text_colour(label));
+                shot.label_backgrounds.push_back(shot.image.pixelColor(label->mapTo(modal, QPoint(1, 1))));
+            }
+        }
+        // For a look at the pictures: VIRELOUP_SHOTS=/some/folder.
+        const QString folder = qEnvironmentVariable("VIRELOUP_SHOTS");
+        if (!folder.isEmpty()) {
+            shot.image.save(folder + "/" + modal->windowTitle().replace(' ', '_') + ".png");
+        }
+        qobject_cast<QDialog*>(modal)->reject();
+    };
+}
+
+TEST(RealDialogs, BoxesAndFileDialogsOverTheWindowKeepTheToolkitsLook)
+{
+    Window w;
+    w.root.show();
+    QtDialogs over_window(&w.root, QtDialogs::FileDialogStyle::QtOwn);
+    QtDialogs alone(nullptr, QtDialogs::FileDialogStyle::QtOwn);
+    const QColor standard_text = QApplication::palette().color(QPalette::WindowText);
+    const QString results = QString::fromStdString(results_text(12, 5, 7, "/home/me/unused_plugins.txt"));
+
+    // Each box over the window looks exactly as the same box on its own.
+    const struct {
+        const char* title;
+        std::function<void(QtDialogs&)> show;
+    } boxes[] = {
+        {"Error", [](QtDialogs& d) { d.show_error("Error", "Error reading b.rpp:\nPermission denied"); }},
+        {"Results", [&](QtDialogs& d) { d.show_info("Results", results); }},
+        {"Open report",
+         [](QtDialogs& d) { d.ask_yes_no("Open report", "Do you want to open the report now?"); }},
+    };
+    for (const auto& box : boxes) {
+        Shot over, reference;
+        {
+            ModalScript script;
+            script.then(box.title, take_shot(over));
+            script.then(box.title, take_shot(reference));
+            box.show(over_window);
+            box.show(alone);
+        }
+        ASSERT_FALSE(over.image.isNull()) << box.title;
+        EXPECT_TRUE(over.image == reference.image) << box.title << ": differs from the box on its own";
+        for (const QColor& colour : over.label_colours) {
+            EXPECT_EQ(colour, standard_text) << box.title;
+        }
+    }
+
+    // The file dialog's labels ("Look in:", "File name:", "Files of type:")
+    // and icons stand on the toolkit's own colours.
+    Shot dialog;
+    {
+        ModalScript script;
+        script.then("Select RPP files", take_shot(dialog));
+        over_window.open_files("Select RPP files", project_file_types());
+    }
+    ASSERT_FALSE(dialog.image.isNull());
+    EXPECT_GE(dialog.label_colours.size(), 3u);
+    for (const QColor& colour : dialog.label_colours) {
+        EXPECT_EQ(colour, standard_text);
+    }
+    const QColor standard_background = QApplication::palette().color(QPalette::Window);
+    for (const QColor& background : dialog.label_backgrounds) {
+        EXPECT_EQ(background, standard_background);
+    }
 }
 
 } // namespace

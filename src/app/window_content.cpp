@@ -1,0 +1,56 @@
+#include "app/window_content.hpp"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QScrollArea>
+
+namespace vireloup::app {
+
+namespace {
+
+// A scroll area that asks for the room its content's layout needs.
+class ContentArea final : public QScrollArea {
+public:
+    explicit ContentArea(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false);
+    }
+
+    void set_content(QWidget* content)
+    {
+        setWidget(content);
+        content->installEventFilter(this);
+    }
+
+    QSize minimumSizeHint() const override { return widget()->minimumSizeHint(); }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The content's layout changed (a step's buttons, the waiting
+        // label): the window's minimum size follows.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QWidget* make_window_content(QWidget* root)
+{
+    auto* outer = new QVBoxLayout(root);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* area = new ContentArea(root);
+    auto* content = new QWidget;
+    area->set_content(content);
+    outer->addWidget(area);
+    return content;
+}
+
+} // namespace vireloup::app
