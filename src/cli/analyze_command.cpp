@@ -1,6 +1,7 @@
 #include "cli/analyze_projects.hpp"
 #include "cli/commands.hpp"
 #include "cli/fx_details.hpp"
+#include "cli/project_arguments.hpp"
 #include "common/local_time.hpp"
 #include "session/session_file.hpp"
 
@@ -39,10 +40,19 @@ std::vector<std::string> without_repeats(const std::vector<std::string>& texts)
 
 int analyze(const AnalyzeOptions& options)
 {
-    if (options.details) {
-        return print_fx_details(options.projects);
+    // Folders stand for the projects below them (with templates and FX
+    // chains for the details, which read those too).
+    const ExpandedProjects expanded = expand_project_arguments(options.projects, options.details);
+    for (const std::string& folder : expanded.unlistable_folders) {
+        std::cerr << "Error listing " << folder << ": the folder cannot be listed\n";
     }
-    const std::vector<ProjectResult> results = analyze_projects(options.projects);
+    const bool all_listed = expanded.unlistable_folders.empty();
+    const std::vector<std::string>& projects = expanded.paths;
+    if (options.details) {
+        const int status = print_fx_details(projects);
+        return all_listed ? status : exit_failure;
+    }
+    const std::vector<ProjectResult> results = analyze_projects(projects);
 
     nlohmann::ordered_json output = nlohmann::ordered_json::object();
     bool all_read = true;
@@ -60,14 +70,14 @@ int analyze(const AnalyzeOptions& options)
     if (!options.session_file.empty()) {
         // What the window holds once its analysis run has ended: step 2.
         const SessionData session =
-            make_session_data(2, without_repeats(options.projects), without_repeats(options.folders),
+            make_session_data(2, without_repeats(projects), without_repeats(options.folders),
                               analyzed_plugins_of(results), SystemClock().now());
         if (auto written = write_session_file(options.session_file, session); !written) {
             std::cerr << "Unable to save session: " << written.error() << '\n';
             return exit_failure;
         }
     }
-    return all_read ? exit_ok : exit_failure;
+    return all_read && all_listed ? exit_ok : exit_failure;
 }
 
 } // namespace
@@ -77,7 +87,10 @@ void register_analyze_command(CLI::App& app, Action& run)
     auto options = std::make_shared<AnalyzeOptions>();
     auto* command = app.add_subcommand(
         "analyze", "Print, as one JSON object, the plug-in names that each Reaper project uses.");
-    command->add_option("projects", options->projects, "Reaper project files (.rpp), read in this order")
+    command
+        ->add_option(
+            "projects", options->projects,
+            "Reaper project files (.rpp), read in this order; a folder stands for every project below it")
         ->required()
         ->type_name("PROJECT");
     auto* save = command

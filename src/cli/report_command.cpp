@@ -1,5 +1,6 @@
 #include "cli/analyze_projects.hpp"
 #include "cli/commands.hpp"
+#include "cli/project_arguments.hpp"
 #include "common/local_time.hpp"
 #include "compare/report.hpp"
 #include "compare/unused_plugins.hpp"
@@ -29,6 +30,7 @@ struct ReportOptions {
 struct ComparisonInput {
     std::vector<std::string> folders;
     AnalyzedPlugins analyzed;
+    bool all_listed = true; // every project folder given could be listed
 };
 
 std::optional<ComparisonInput> input_from_session(const std::string& path)
@@ -53,14 +55,19 @@ std::optional<ComparisonInput> input_from_session(const std::string& path)
 
 ComparisonInput input_from_projects(const ReportOptions& options)
 {
-    const auto results = analyze_projects(options.projects);
+    const ExpandedProjects expanded = expand_project_arguments(options.projects, false);
+    for (const std::string& folder : expanded.unlistable_folders) {
+        std::cerr << "vireloup-cli: Error listing " << folder << ": the folder cannot be listed\n";
+    }
+    const auto results = analyze_projects(expanded.paths);
     for (const auto& result : results) {
         if (!result.names) {
             std::cerr << "vireloup-cli: Error reading " << result.path << ":\n"
                       << result.names.error() << '\n';
         }
     }
-    return ComparisonInput{options.folders, analyzed_plugins_of(results)};
+    return ComparisonInput{options.folders, analyzed_plugins_of(results),
+                           expanded.unlistable_folders.empty()};
 }
 
 int write_report(const ReportOptions& options)
@@ -87,7 +94,7 @@ int write_report(const ReportOptions& options)
     }
     // The same text as the window's results box, which ends with the path.
     std::cout << results_text(inventory.size(), used.size(), unused.size(), options.output);
-    return std::cout.flush() ? exit_ok : exit_failure;
+    return std::cout.flush() && input->all_listed ? exit_ok : exit_failure;
 }
 
 } // namespace
@@ -101,8 +108,10 @@ void register_report_command(CLI::App& app, Action& run)
     command->add_option("--output", options->output, "The report file to write")
         ->required()
         ->type_name("FILE");
-    auto* projects =
-        command->add_option("--projects", options->projects, "Reaper projects to read")->type_name("PROJECT");
+    auto* projects = command
+                         ->add_option("--projects", options->projects,
+                                      "Reaper projects to read; a folder stands for every project below it")
+                         ->type_name("PROJECT");
     auto* folders =
         command->add_option("--folders", options->folders, "Plug-in folders to search, in this order")
             ->type_name("FOLDER");

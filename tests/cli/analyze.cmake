@@ -28,8 +28,13 @@ vireloup_cli_analyze_test(analyze.projects STATUS 0 STDOUT projects.json STDERR 
 
 # Unreadable projects: one line each on standard error, the others printed.
 vireloup_cli_analyze_test(analyze.unreadable STATUS 1 STDOUT unreadable.json
-  STDERR "^Error reading missing\\.rpp: No such file or directory\nError reading \\.: Is a directory\n$"
-  ARGS analyze missing.rpp vst3-chain.rpp .)
+  STDERR "^Error reading missing\\.rpp: No such file or directory\n$"
+  ARGS analyze missing.rpp vst3-chain.rpp)
+
+# A folder stands for the projects below it, sorted by path, Reaper's backups
+# left out; files keep their place and their key as given.
+vireloup_cli_analyze_test(analyze.project_folders STATUS 0 STDOUT project-folders.json STDERR ""
+  ARGS analyze vst3-chain.rpp ../project-library/)
 vireloup_cli_analyze_test(analyze.nothing_readable STATUS 1 STDOUT empty.json
   STDERR "^Error reading missing\\.rpp: No such file or directory\n$"
   ARGS analyze missing.rpp)

@@ -1,5 +1,5 @@
 # End-to-end tests of `vireloup-cli report` on a small fixture library.
-foreach(scenario projects session failures)
+foreach(scenario projects folders session failures)
   add_test(NAME cli_report_${scenario}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/report_test.sh $<TARGET_FILE:vireloup-cli>
             ${PROJECT_SOURCE_DIR}/tests/data/cli-report ${scenario})

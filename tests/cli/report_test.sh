@@ -63,6 +63,32 @@ projects)
     check_outputs "$root/report.txt"
     [[ $err == *"missing.rpp"* ]] || fail "the unreadable project is not named on standard error: $err"
     ;;
+folders)
+    # Folders of projects: every project below them, Reaper's copies left
+    # out (the timestamped copy in Backups and the .rpp-bak would make "alpha"
+    # used), the same report as from the files.
+    mkdir -p "$root/library/Song A/Backups" "$root/library/drums"
+    mv "$root/song_a.rpp" "$root/library/Song A/"
+    mv "$root/drums.RPP" "$root/library/drums/"
+    printf '<REAPER_PROJECT\n<VST "VST3: alpha (Test)" alpha.vst3 0 "" 0<00> ""\n>\n>\n' \
+        >"$root/library/Song A/Backups/song_a-2024-03-05_1432.rpp"
+    cp "$root/library/Song A/Backups/song_a-2024-03-05_1432.rpp" "$root/library/Song A/song_a.rpp-bak"
+    run --output "$root/report.txt" --projects "$root/library" "$root/song_b.rpp" --folders "${folders[@]}"
+    check_outputs "$root/report.txt"
+    [ -z "$err" ] || fail "unexpected standard error: $err"
+    # A folder that cannot be listed: named on standard error, the report
+    # written all the same, exit status 1. Root lists every folder.
+    if [ "$(id -u)" -ne 0 ]; then
+        mkdir "$root/locked"
+        chmod 000 "$root/locked"
+        run --output "$root/report2.txt" --projects "$root/locked" "$root/library" "$root/song_b.rpp" \
+            --folders "${folders[@]}"
+        chmod 700 "$root/locked"
+        [ "$status" -eq 1 ] || fail "unlistable folder: exit status $status, expected 1"
+        [[ $err == *"Error listing $root/locked"* ]] || fail "unlistable folder not named: $err"
+        [ -f "$root/report2.txt" ] || fail "no report beside the unlistable folder"
+    fi
+    ;;
 session)
     sed "s|@ROOT@|$root|g" "$data/session.vrl.in" >"$root/session.vrl"
     run --output "$root/report.txt" --session "$root/session.vrl"
