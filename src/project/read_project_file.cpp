@@ -64,6 +64,21 @@ void advise_huge_pages(char* data, std::size_t size) noexcept
 #endif
 }
 
+// A named pipe is opened the usual way, which waits for its writer: opened
+// without waiting and nobody writing yet, it would read as empty. Anything
+// else is opened without waiting (a device is refused before it is read).
+int open_for_reading(const std::string& path) noexcept
+{
+    struct stat info {};
+    const bool fifo = ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
+    }
+}
+
 // Reads into data[0, capacity) until the buffer is full or the file ends.
 // Returns the number of bytes read, or -errno.
 long long read_into(int fd, char* data, std::size_t capacity) noexcept
@@ -90,8 +105,11 @@ long long read_into(int fd, char* data, std::size_t capacity) noexcept
 
 std::expected<std::string, std::string> read_project_file(const std::string& path)
 {
-    // Not blocking in open(): a pipe that nobody writes to would wait forever.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // The system would take the text before the NUL for the whole path.
+    if (path.find('\0') != std::string::npos) {
+        return std::unexpected(std::string(nul_in_path));
+    }
+    const FileDescriptor file(open_for_reading(path));
     if (file.get() < 0) {
         return std::unexpected(describe(errno));
     }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,6 +107,10 @@ TEST_F(ExtractPlugins, FailuresCarryTheSystemsDescription)
     EXPECT_EQ(extract_plugins(dir_.string()).error(), "Is a directory");
     EXPECT_EQ(extract_plugins(file + "/inside.rpp").error(), "Not a directory");
     EXPECT_EQ(extract_plugins("").error(), "No such file or directory");
+    // A NUL names no file: not the file named by the text before it, nor its folder.
+    const auto nul = std::unexpected(std::string("The path holds a NUL character, which no file name can"));
+    EXPECT_EQ(extract_plugins(file + std::string(1, '\0') + "ignored"), nul);
+    EXPECT_EQ(extract_plugins(dir_.string() + std::string(1, '\0') + "/plain.rpp"), nul);
     // Reading the start of the process's own memory fails with an I/O error.
     EXPECT_EQ(extract_plugins("/proc/self/mem").error(), "Input/output error");
 }
@@ -172,14 +177,53 @@ TEST_F(ExtractPlugins, ReadsAPipeToItsEnd)
     EXPECT_THAT(*found, ElementsAre("Late"));
 }
 
-// Neither a pipe without a writer nor an endless device makes reading hang.
-TEST_F(ExtractPlugins, PipesWithoutWriterAndDevicesEnd)
+// A named pipe whose writer comes after the reader is read once the writer
+// has written it: waiting for the writer is what the user asked for.
+TEST_F(ExtractPlugins, WaitsForThePipesWriter)
 {
-    const fs::path fifo = dir_ / "silent.rpp";
+    const fs::path fifo = dir_ / "later.rpp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto silent = extract_plugins(fifo.string());
-    ASSERT_TRUE(silent.has_value()) << silent.error();
-    EXPECT_THAT(*silent, IsEmpty());
+    std::thread writer([&fifo] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Opening for writing succeeds only while a reader holds the pipe
+        // open; a reader that already gave up leaves nothing to write to.
+        int fd = -1;
+        for (int attempt = 0; attempt < 500 && fd < 0; ++attempt) {
+            fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        if (fd >= 0) {
+            const std::string text = "<VST \"VST: Late (V)\"";
+            [[maybe_unused]] const auto wrote = ::write(fd, text.data(), text.size());
+            ::close(fd);
+        }
+    });
+    const auto found = extract_plugins(fifo.string());
+    writer.join();
+    ASSERT_TRUE(found.has_value()) << found.error();
+    EXPECT_THAT(*found, ElementsAre("Late"));
+}
+
+// A shell's process substitution gives an unnamed pipe as /dev/fd/N; its
+// writer may have finished before the read begins, and nothing is waited for.
+TEST_F(ExtractPlugins, ReadsAnUnnamedPipeWhoseWriterHasFinished)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string text = "<VST \"VST: Done (V)\"";
+    ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(ends[1]);
+    const auto found = extract_plugins("/dev/fd/" + std::to_string(ends[0]));
+    ::close(ends[0]);
+    ASSERT_TRUE(found.has_value()) << found.error();
+    EXPECT_THAT(*found, ElementsAre("Done"));
+}
+
+// An endless device is refused before it is read.
+TEST_F(ExtractPlugins, DevicesAreRefused)
+{
     EXPECT_EQ(extract_plugins("/dev/zero").error(), "Not a regular file");
 }
 

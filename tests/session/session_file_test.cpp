@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vireloup {
 namespace {
@@ -197,6 +199,37 @@ TEST(SessionRead, FolderIsRefused)
     ASSERT_FALSE(loaded.has_value());
     EXPECT_EQ(loaded.error().kind, Kind::CannotLoad);
     EXPECT_THAT(loaded.error().description, HasSubstr("Is a directory"));
+}
+
+// Loading reads on the window's thread: a device that never ends or a pipe
+// that nobody writes must not make it wait or grow without end.
+TEST(SessionRead, RefusesWhatIsNotARegularFile)
+{
+    TempDir dir;
+    const std::string fifo = dir / "pipe.vrl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/null"), fifo}) {
+        SCOPED_TRACE(path);
+        // In a child, so that a reader that waits or grows fails the test
+        // instead of hanging the runner or exhausting the machine's memory.
+        const int status = run_in_child([&path] {
+            ::alarm(10);
+#ifndef __SANITIZE_ADDRESS__
+            const rlimit memory{rlim_t{1} << 30, rlim_t{1} << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+#endif
+            try {
+                const auto loaded = read_session_file(path);
+                return !loaded && loaded.error().kind == Kind::CannotLoad &&
+                               loaded.error().description == path + ": Not a regular file"
+                           ? 0
+                           : 1;
+            } catch (...) {
+                return 2;
+            }
+        });
+        EXPECT_EQ(status, 0);
+    }
 }
 
 TEST(SessionRead, TakesMembersAsTheFileHoldsThem)
