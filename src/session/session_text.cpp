@@ -1,5 +1,7 @@
 #include "session/session_data.hpp"
 
+#include "common/json_members.hpp"
+
 #include <nlohmann/json.hpp>
 
 namespace vireloup {
@@ -37,18 +39,17 @@ std::string session_file_text(const SessionData& data)
     }
     if (data.analyzed_plugins) {
         ordered_json analyzed = ordered_json::object();
-        // The projects are distinct keys already: append them without the
-        // object's look-up by key, which is linear in its size.
-        auto& members = static_cast<std::vector<std::pair<const std::string, ordered_json>>&>(
-            analyzed.get_ref<ordered_json::object_t&>());
+        // The projects are distinct keys already.
+        auto& members = json_object_members(analyzed);
         members.reserve(data.analyzed_plugins->size());
         for (const auto& [project, names] : *data.analyzed_plugins) {
             members.emplace_back(project, ordered_json(names));
         }
         root["analyzed_plugins"] = std::move(analyzed);
     }
-    // Texts come from dialogs and decoded projects and are valid UTF-8; should
-    // one not be, it is written with U+FFFD rather than failing the save.
+    // write_session_file refuses paths that are not valid UTF-8; names come
+    // from decoded projects and are valid UTF-8. Should one not be, it is
+    // written with U+FFFD rather than failing the save.
     return root.dump(2, ' ', false, ordered_json::error_handler_t::replace);
 }
 

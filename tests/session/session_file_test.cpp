@@ -115,6 +115,36 @@ TEST(SessionWrite, UnwritablePathGivesTheSystemsDescription)
     EXPECT_THAT(written.error(), HasSubstr("No such file or directory"));
 }
 
+// A session is JSON text: a path that is not UTF-8 cannot be stored in it
+// without losing the file it names, so the save is refused and says which.
+TEST(SessionWrite, RefusesPathsThatAreNotUtf8)
+{
+    const std::string latin1 = "/home/zo\xEB/song.rpp";
+    const std::string cut = "/plug-ins/\xE9\x9F"; // a sequence cut short
+    AnalyzedPlugins analyzed_latin1;
+    analyzed_latin1.insert_or_assign(latin1, {"ReaEQ"});
+    const struct {
+        const char* where;
+        SessionData data;
+        std::string path;
+    } cases[] = {
+        {"project list", make_session_data(1, {"/a.rpp", latin1}, {}, {}, FixedClock{}.now()), latin1},
+        {"folder list", make_session_data(2, {"/a.rpp"}, {"/vst", cut}, {}, FixedClock{}.now()), cut},
+        {"analysis results", make_session_data(2, {}, {}, analyzed_latin1, FixedClock{}.now()), latin1},
+    };
+    TempDir dir;
+    const std::string earlier = read_bytes(data_path("golden_before_analysis.vrl"));
+    write_bytes(dir / "s.vrl", earlier);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const auto written = write_session_file(dir / "s.vrl", c.data);
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error(),
+                  "The path " + c.path + " is not valid UTF-8 text, which a session file cannot hold");
+        EXPECT_EQ(read_bytes(dir / "s.vrl"), earlier);
+    }
+}
+
 TEST(SessionRead, GoldenFilesLoadAlikeWithEitherLineEnding)
 {
     const auto lf = read_session_file(data_path("golden.vrl"));
