@@ -2,12 +2,16 @@
 #include "cli/commands.hpp"
 #include "cli/fx_details.hpp"
 #include "cli/project_arguments.hpp"
+#include "cli/standard_output.hpp"
+#include "common/json_object_builder.hpp"
 #include "common/local_time.hpp"
+#include "common/path_text.hpp"
 #include "session/session_file.hpp"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -25,17 +29,47 @@ struct AnalyzeOptions {
     bool details = false;
 };
 
-// Texts in the order first given, each once, as the window's lists hold them.
-std::vector<std::string> without_repeats(const std::vector<std::string>& texts)
+// Paths made absolute, each once, in the order first given, as the window's
+// dialogs give them and its lists hold them: the session is then finished
+// from any folder.
+std::vector<std::string> absolute_without_repeats(const std::vector<std::string>& paths)
 {
     std::vector<std::string> unique;
     std::unordered_set<std::string> seen;
-    for (const auto& text : texts) {
-        if (seen.insert(text).second) {
-            unique.push_back(text);
+    for (const auto& path : paths) {
+        std::string absolute = absolute_path(path);
+        if (seen.insert(absolute).second) {
+            unique.push_back(std::move(absolute));
         }
     }
     return unique;
+}
+
+AnalyzedPlugins with_absolute_paths(const AnalyzedPlugins& analyzed)
+{
+    AnalyzedPlugins absolute;
+    absolute.reserve(analyzed.size());
+    for (const auto& [path, names] : analyzed) {
+        if (std::string key = absolute_path(path); !absolute.contains(key)) {
+            absolute.insert_or_assign(key, names);
+        }
+    }
+    return absolute;
+}
+
+// One member per project read, in the order of the arguments; a project given
+// twice keeps its first position and its last reading.
+nlohmann::ordered_json names_by_project(const std::vector<ProjectResult>& results)
+{
+    JsonObjectBuilder output;
+    output.reserve(results.size());
+    for (const auto& result : results) {
+        if (result.names) {
+            // The set is ordered by bytes, which is code point order.
+            output.set(result.path, nlohmann::ordered_json(*result.names));
+        }
+    }
+    return output.take();
 }
 
 int analyze(const AnalyzeOptions& options)
@@ -54,30 +88,30 @@ int analyze(const AnalyzeOptions& options)
     }
     const std::vector<ProjectResult> results = analyze_projects(projects);
 
-    nlohmann::ordered_json output = nlohmann::ordered_json::object();
     bool all_read = true;
     for (const auto& result : results) {
         if (!result.names) {
             all_read = false;
             std::cerr << "Error reading " << result.path << ": " << result.names.error() << '\n';
-            continue;
         }
-        // The set is ordered by bytes, which is code point order.
-        output[result.path] = nlohmann::ordered_json(*result.names);
     }
-    std::cout << output.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    errno = 0;
+    std::cout << names_by_project(results).dump(2, ' ', false,
+                                                nlohmann::ordered_json::error_handler_t::replace)
+              << '\n';
+    const bool all_written = finish_standard_output();
 
     if (!options.session_file.empty()) {
         // What the window holds once its analysis run has ended: step 2.
-        const SessionData session =
-            make_session_data(2, without_repeats(projects), without_repeats(options.folders),
-                              analyzed_plugins_of(results), SystemClock().now());
+        const SessionData session = make_session_data(
+            2, absolute_without_repeats(projects), absolute_without_repeats(options.folders),
+            with_absolute_paths(analyzed_plugins_of(results)), SystemClock().now());
         if (auto written = write_session_file(options.session_file, session); !written) {
             std::cerr << "Unable to save session: " << written.error() << '\n';
             return exit_failure;
         }
     }
-    return all_read && all_listed ? exit_ok : exit_failure;
+    return all_read && all_listed && all_written ? exit_ok : exit_failure;
 }
 
 } // namespace

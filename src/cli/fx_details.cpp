@@ -2,8 +2,11 @@
 
 #include "cli/commands.hpp"
 #include "cli/parallel_reads.hpp"
+#include "cli/standard_output.hpp"
+#include "common/json_object_builder.hpp"
 #include "project/read_fx_references.hpp"
 
+#include <cerrno>
 #include <iostream>
 #include <optional>
 
@@ -49,7 +52,7 @@ int print_fx_details(const std::vector<std::string>& projects)
     for_each_index_in_parallel(projects.size(), 2,
                                [&](std::size_t i) { found[i] = read_fx_references(projects[i]); });
 
-    nlohmann::ordered_json output = nlohmann::ordered_json::object();
+    JsonObjectBuilder output;
     bool all_read = true;
     for (std::size_t i = 0; i < projects.size(); ++i) {
         if (!found[i]) {
@@ -62,10 +65,11 @@ int print_fx_details(const std::vector<std::string>& projects)
             references.push_back(fx_reference_json(reference));
         }
         found[i] = {}; // each project's records go once they are converted
-        output[projects[i]] = std::move(references);
+        output.set(projects[i], std::move(references));
     }
-    std::cout << output.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    return all_read ? exit_ok : exit_failure;
+    errno = 0;
+    std::cout << output.take().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    return finish_standard_output() && all_read ? exit_ok : exit_failure;
 }
 
 } // namespace vireloup::cli

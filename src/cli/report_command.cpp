@@ -1,6 +1,7 @@
 #include "cli/analyze_projects.hpp"
 #include "cli/commands.hpp"
 #include "cli/project_arguments.hpp"
+#include "cli/standard_output.hpp"
 #include "common/local_time.hpp"
 #include "compare/report.hpp"
 #include "compare/unused_plugins.hpp"
@@ -9,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -31,6 +33,7 @@ struct ComparisonInput {
     std::vector<std::string> folders;
     AnalyzedPlugins analyzed;
     bool all_listed = true; // every project folder given could be listed
+    bool all_read = true;   // false when a project could not be read
 };
 
 std::optional<ComparisonInput> input_from_session(const std::string& path)
@@ -60,14 +63,16 @@ ComparisonInput input_from_projects(const ReportOptions& options)
         std::cerr << "vireloup-cli: Error listing " << folder << ": the folder cannot be listed\n";
     }
     const auto results = analyze_projects(expanded.paths);
+    bool all_read = true;
     for (const auto& result : results) {
         if (!result.names) {
+            all_read = false;
             std::cerr << "vireloup-cli: Error reading " << result.path << ":\n"
                       << result.names.error() << '\n';
         }
     }
-    return ComparisonInput{options.folders, analyzed_plugins_of(results),
-                           expanded.unlistable_folders.empty()};
+    return ComparisonInput{options.folders, analyzed_plugins_of(results), expanded.unlistable_folders.empty(),
+                           all_read};
 }
 
 int write_report(const ReportOptions& options)
@@ -92,9 +97,13 @@ int write_report(const ReportOptions& options)
         std::cerr << "vireloup-cli: Unable to write output file:\n" << written.error() << '\n';
         return exit_failure;
     }
-    // The same text as the window's results box, which ends with the path.
-    std::cout << results_text(inventory.size(), used.size(), unused.size(), options.output);
-    return std::cout.flush() && input->all_listed ? exit_ok : exit_failure;
+    // The window's results box text, ended as a line.
+    errno = 0;
+    std::cout << results_text(inventory.size(), used.size(), unused.size(), options.output) << '\n';
+    // The report is written as the window writes it, but the plug-ins of a
+    // project that could not be listed or read are missing from "used": not
+    // a success.
+    return finish_standard_output() && input->all_listed && input->all_read ? exit_ok : exit_failure;
 }
 
 } // namespace

@@ -13,6 +13,22 @@ std::string from_fs_path(const std::filesystem::path& path)
     return {text.begin(), text.end()};
 }
 
+std::string absolute_path(std::string_view path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(to_fs_path(path), error);
+    if (error || path.empty()) {
+        return std::string(path);
+    }
+    std::filesystem::path cleaned;
+    for (const auto& part : absolute) {
+        if (!part.empty() && part != ".") {
+            cleaned /= part;
+        }
+    }
+    return from_fs_path(cleaned);
+}
+
 namespace {
 
 bool is_separator(char c, Platform platform)

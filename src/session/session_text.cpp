@@ -1,6 +1,6 @@
 #include "session/session_data.hpp"
 
-#include "common/json_members.hpp"
+#include "common/json_object_builder.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -38,14 +38,12 @@ std::string session_file_text(const SessionData& data)
         root["plugin_folders"] = *data.plugin_folders;
     }
     if (data.analyzed_plugins) {
-        ordered_json analyzed = ordered_json::object();
-        // The projects are distinct keys already.
-        auto& members = json_object_members(analyzed);
-        members.reserve(data.analyzed_plugins->size());
+        JsonObjectBuilder analyzed;
+        analyzed.reserve(data.analyzed_plugins->size());
         for (const auto& [project, names] : *data.analyzed_plugins) {
-            members.emplace_back(project, ordered_json(names));
+            analyzed.set(project, ordered_json(names));
         }
-        root["analyzed_plugins"] = std::move(analyzed);
+        root["analyzed_plugins"] = analyzed.take();
     }
     // write_session_file refuses paths that are not valid UTF-8; names come
     // from decoded projects and are valid UTF-8. Should one not be, it is

@@ -47,15 +47,25 @@ vireloup_cli_analyze_test(analyze.folders_without_session STATUS 2 STDERR "--fol
 vireloup_cli_analyze_test(analyze.help STATUS 0 ARGS analyze --help)
 
 # The session the window holds after its analysis run: step 2, the projects
-# once each, the failed one listed but not analysed.
+# once each with absolute paths (as the window's dialogs give them), the
+# failed one listed but not analysed.
 vireloup_cli_analyze_test(analyze.save_session STATUS 1 STDOUT session-run.json SESSION session.vrl
-  ARGS analyze vst3-chain.rpp missing.rpp vst3-chain.rpp vst-and-vsti.rpp
-       --save-session ${CMAKE_CURRENT_BINARY_DIR}/analyze.save_session.vrl --folders /plugins/vst "/plugins/vst 3")
+  ARGS analyze vst3-chain.rpp missing.rpp ./vst3-chain.rpp vst-and-vsti.rpp
+       --save-session ${CMAKE_CURRENT_BINARY_DIR}/analyze.save_session.vrl --folders /plugins/vst "/plugins/vst 3"
+       plugins/./x64/)
 
 # A session that cannot be written: the names are still printed, the status is 1.
 vireloup_cli_analyze_test(analyze.session_unwritable STATUS 1 STDOUT unreadable.json
   STDERR "^Unable to save session: .*No such file or directory\n$"
   ARGS analyze vst3-chain.rpp --save-session ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/session.vrl)
+
+# Output that cannot be written: a full standard output, a session that
+# cannot name a path.
+foreach(case not_utf8 full_output)
+  add_test(NAME cli.analyze.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/analyze_cases.sh $<TARGET_FILE:vireloup-cli> ${_projects} ${case})
+  set_tests_properties(cli.analyze.${case} PROPERTIES TIMEOUT 60)
+endforeach()
 
 # Reading many projects on several threads.
 vireloup_add_gtest(cli_analyze_tests

@@ -38,6 +38,8 @@ if(EXPECT_SESSION)
   # The time stamp is the clock's; only its form is checked.
   string(REGEX REPLACE "\"timestamp\": \"[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9](\\.[0-9][0-9][0-9][0-9][0-9][0-9])?\""
                        "\"timestamp\": \"TIME\"" written "${written}")
+  # Paths are stored absolute: the folder the command ran in is named so.
+  string(REPLACE "\"${WORKDIR}/" "\"WORKDIR/" written "${written}")
   if(NOT written STREQUAL golden)
     message(FATAL_ERROR "session differs from ${EXPECT_SESSION}:\n${written}")
   endif()

@@ -41,9 +41,9 @@ run() {
 }
 
 # The report and the printed text against the golden files.
-check_outputs() {
-    local report=$1
-    [ "$status" -eq 0 ] || fail "exit status $status, expected 0 ($err)"
+check_outputs() { # REPORT [STATUS]
+    local report=$1 expected=${2:-0}
+    [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected ($err)"
     [ -f "$report" ] || { fail "no report at $report"; return; }
     grep -Eq '^Report date: [0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$' "$report" ||
         fail "no date line in the report's form"
@@ -57,11 +57,21 @@ check_outputs() {
 
 case $scenario in
 projects)
-    # A missing project is reported and passed over.
+    # Unreadable projects are named and passed over: the report is written
+    # as the window writes it, but their plug-ins may be listed as unused, so
+    # the status is a failure.
     run --output "$root/report.txt" --projects "$root/song_a.rpp" "$root/missing.rpp" "$root/song_b.rpp" \
-        "$root/drums.RPP" --folders "${folders[@]}"
+        "$root/drums.RPP" "$root/song_b.rpp/inside.rpp" --folders "${folders[@]}"
+    check_outputs "$root/report.txt" 1
+    [[ $err == *"Error reading $root/missing.rpp:"$'\n'"No such file or directory"* ]] ||
+        fail "the missing project is not named on standard error: $err"
+    [[ $err == *"Error reading $root/song_b.rpp/inside.rpp:"$'\n'"Not a directory"* ]] ||
+        fail "the second unreadable project is not named on standard error: $err"
+    # All read: success.
+    run --output "$root/report.txt" --projects "$root/song_a.rpp" "$root/song_b.rpp" "$root/drums.RPP" \
+        --folders "${folders[@]}"
     check_outputs "$root/report.txt"
-    [[ $err == *"missing.rpp"* ]] || fail "the unreadable project is not named on standard error: $err"
+    [ -z "$err" ] || fail "unexpected standard error: $err"
     ;;
 folders)
     # Folders of projects: every project below them, Reaper's copies left

@@ -2,11 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace vireloup {
 namespace {
+
+TEST(PathText, AbsolutePathAgainstTheCurrentFolder)
+{
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        std::string given;
+        std::string absolute;
+    } cases[] = {
+        {"song.rpp", here + "/song.rpp"},
+        {"./a//b/", here + "/a/b"},
+        {"../up.rpp", here + "/../up.rpp"},
+        {".", here},
+        {"zo\xEB.rpp", here + "/zo\xEB.rpp"}, // Latin-1, kept byte for byte
+        {"/abs/./p//q.rpp", "/abs/p/q.rpp"},
+        {"/", "/"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(absolute_path(c.given), c.absolute) << c.given;
+    }
+}
 
 struct ComponentCase {
     std::string path;
