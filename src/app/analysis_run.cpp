@@ -1,17 +1,54 @@
 #include "app/rpp_plugin_extractor_app.hpp"
 
+#include "app/command_guard.hpp"
 #include "app/window_style.hpp"
 
+#include <QFont>
 #include <QFuture>
+#include <QLabel>
 #include <QProgressBar>
 
+#include <exception>
 #include <optional>
+#include <stop_token>
 
 namespace vireloup::app {
 
 namespace {
 
 using ReadResult = std::expected<PluginNameSet, std::string>;
+
+// Whatever way a run ends, the reads it queued and that have not begun are
+// called off (they return at once without reading). A failure that escapes
+// the run also puts the status line back as it was before the run.
+class RunEnd {
+public:
+    explicit RunEnd(QLabel& status)
+        : status_(status), text_(status.text()), sheet_(status.styleSheet()), font_(status.font())
+    {
+    }
+    ~RunEnd()
+    {
+        stop_.request_stop();
+        if (std::uncaught_exceptions() > exceptions_) {
+            status_.setText(text_);
+            status_.setStyleSheet(sheet_);
+            status_.setFont(font_);
+        }
+    }
+    RunEnd(const RunEnd&) = delete;
+    RunEnd& operator=(const RunEnd&) = delete;
+
+    [[nodiscard]] std::stop_token token() const { return stop_.get_token(); }
+
+private:
+    std::stop_source stop_;
+    QLabel& status_;
+    QString text_;
+    QString sheet_;
+    QFont font_;
+    int exceptions_ = std::uncaught_exceptions();
+};
 
 } // namespace
 
@@ -24,6 +61,7 @@ void RPPPluginExtractorApp::analyze_rpp_files()
     std::size_t failures = 0;
     {
         BusyScope busy_for_run(*this);
+        const RunEnd run_end(*status_label);
         // The buttons are disabled, so the list cannot change during the
         // run; it is walked over a copy all the same.
         const std::vector<std::string> projects = rpp_files;
@@ -36,20 +74,25 @@ void RPPPluginExtractorApp::analyze_rpp_files()
         std::vector<QFuture<ReadResult>> reads;
         reads.reserve(projects.size());
         for (const std::string& path : projects) {
-            reads.push_back(
-                work.start([reader = services.read_project, path](std::stop_token stop) -> ReadResult {
-                    if (stop.stop_requested()) {
-                        return std::unexpected(std::string("stopped"));
-                    }
-                    return reader(path);
-                }));
+            reads.push_back(work.start([reader = services.read_project, path,
+                                        run = run_end.token()](std::stop_token stop) -> ReadResult {
+                if (stop.stop_requested() || run.stop_requested()) {
+                    return std::unexpected(std::string("stopped"));
+                }
+                return reader(path);
+            }));
         }
 
         for (std::size_t i = 0; i < projects.size(); ++i) {
             const QString name = display_name(projects[i]);
             set_status(QStringLiteral("Analyzing %1...").arg(name),
                        QString::fromLatin1(style::status_reading));
-            std::optional<ReadResult> result = work.wait(reads[i]);
+            std::optional<ReadResult> result;
+            try {
+                result = work.wait(reads[i]);
+            } catch (...) {
+                rethrow_doing(std::current_exception(), "reading " + name.toStdString());
+            }
             if (!result) {
                 return; // the window is closing
             }

@@ -20,8 +20,9 @@ namespace vireloup::app {
 // the window.
 using ProjectReader = std::function<std::expected<PluginNameSet, std::string>(const std::string& path)>;
 
-// Hands a written report to the desktop's default application.
-using ReportOpener = std::function<void(const std::string& path)>;
+// Hands a written report to the desktop's default application: nothing, or
+// why the application could not be started.
+using ReportOpener = std::function<std::expected<void, std::string>(const std::string& path)>;
 
 // Everything the window receives from outside instead of reaching for it
 // itself, so tests can substitute each piece. main fills it with the real

@@ -1,3 +1,4 @@
+#include "app/command_guard.hpp"
 #include "app/file_types.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 #include "app/window_style.hpp"
@@ -47,8 +48,10 @@ QFont stage_font()
 template <typename T> using StageResult = std::variant<T, std::exception_ptr>;
 
 // Runs one stage off the window's thread. Nothing when the window is being
-// closed; an exception that escaped the stage is thrown again here.
-template <typename T, typename Job> std::optional<T> run_stage(BackgroundWork& work, Job job)
+// closed; an exception that escaped the stage is thrown again here, with
+// what the stage does before its description.
+template <typename T, typename Job>
+std::optional<T> run_stage(BackgroundWork& work, const char* doing, Job job)
 {
     auto outcome = work.run([job = std::move(job)](std::stop_token stop) -> StageResult<T> {
         try {
@@ -61,7 +64,7 @@ template <typename T, typename Job> std::optional<T> run_stage(BackgroundWork& w
         return std::nullopt;
     }
     if (auto* failure = std::get_if<std::exception_ptr>(&*outcome)) {
-        std::rethrow_exception(*failure);
+        rethrow_doing(*failure, doing);
     }
     return std::get<T>(std::move(*outcome));
 }
@@ -169,18 +172,19 @@ void RPPPluginExtractorApp::compare_and_export()
     // what they read: a run stopped by closing the window returns at once,
     // while a job may still be finishing.
     stage("Scanning plugin folders...");
-    const auto inventory = shared_result(run_stage<PluginInventory>(
-        work, [folders = plugin_folders, platform = platform()](std::stop_token stop) {
-            return get_plugin_files_from_folders(folders, platform, stop);
-        }));
+    const auto inventory = shared_result(
+        run_stage<PluginInventory>(work, "scanning plugin folders",
+                                   [folders = plugin_folders, platform = platform()](std::stop_token stop) {
+                                       return get_plugin_files_from_folders(folders, platform, stop);
+                                   }));
     if (!inventory) {
         waiting.abandon();
         return;
     }
 
     stage("Analyzing used plugins...");
-    const auto used =
-        shared_result(run_stage<PluginNameSet>(work, [analyzed = analyzed_plugins](std::stop_token) {
+    const auto used = shared_result(run_stage<PluginNameSet>(
+        work, "uniting the used plugins", [analyzed = analyzed_plugins](std::stop_token) {
             return extract_plugin_names_from_analyzed(analyzed);
         }));
     if (!used) {
@@ -189,19 +193,22 @@ void RPPPluginExtractorApp::compare_and_export()
     }
 
     stage("Comparison in progress...");
-    const auto unused = shared_result(run_stage<std::vector<UnusedPlugin>>(
-        work, [used, inventory](std::stop_token) { return find_unused_plugins(*used, *inventory); }));
+    const auto unused = shared_result(
+        run_stage<std::vector<UnusedPlugin>>(work, "comparing", [used, inventory](std::stop_token) {
+            return find_unused_plugins(*used, *inventory);
+        }));
     if (!unused) {
         waiting.abandon();
         return;
     }
 
     using WriteResult = std::expected<void, std::string>;
-    const auto write = run_stage<WriteResult>(work, [unused, report_path, used_count = used->size(),
-                                                     installed = inventory->size(),
-                                                     clock = services.clock](std::stop_token) {
-        return export_unused_plugins_report(*unused, report_path, used_count, installed, *clock);
-    });
+    const auto write = run_stage<WriteResult>(
+        work, "writing the report",
+        [unused, report_path, used_count = used->size(), installed = inventory->size(),
+         clock = services.clock](std::stop_token) {
+            return export_unused_plugins_report(*unused, report_path, used_count, installed, *clock);
+        });
     if (!write) {
         waiting.abandon();
         return;
@@ -222,8 +229,15 @@ void RPPPluginExtractorApp::compare_and_export()
                               QStringLiteral("Do you want to open the report now?"))) {
         return;
     }
-    if (services.open_report) {
-        services.open_report(report_path);
+    if (!services.open_report) {
+        return;
+    }
+    const std::expected<void, std::string> opened = services.open_report(report_path);
+    if (!opened) {
+        dialogs().show_warning(
+            QStringLiteral("Open report"),
+            QStringLiteral("The report could not be opened (%1).\nIt is saved at:\n%2")
+                .arg(QString::fromStdString(opened.error()), QString::fromStdString(report_path)));
     }
 }
 

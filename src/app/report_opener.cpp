@@ -19,6 +19,11 @@ OpenCommand report_open_command(Platform platform, const QString& path)
     return {OpenCommand::Kind::Program, QStringLiteral("xdg-open"), {path}};
 }
 
+QString opener_name(const OpenCommand& command)
+{
+    return command.kind == OpenCommand::Kind::ShellOpen ? QStringLiteral("the desktop") : command.program;
+}
+
 bool start_open_command(const OpenCommand& command, std::ostream& errors)
 {
     const QString path = command.arguments.value(0);
@@ -29,10 +34,8 @@ bool start_open_command(const OpenCommand& command, std::ostream& errors)
         started = QProcess::startDetached(command.program, command.arguments);
     }
     if (!started) {
-        const QString what =
-            command.kind == OpenCommand::Kind::ShellOpen ? QStringLiteral("the desktop") : command.program;
-        errors << "Unable to open the report " << path.toStdString() << " with " << what.toStdString()
-               << '\n';
+        errors << "Unable to open the report " << path.toStdString() << " with "
+               << opener_name(command).toStdString() << '\n';
         errors.flush();
     }
     return started;
@@ -40,8 +43,12 @@ bool start_open_command(const OpenCommand& command, std::ostream& errors)
 
 ReportOpener make_report_opener(Platform platform, std::ostream& errors)
 {
-    return [platform, &errors](const std::string& path) {
-        start_open_command(report_open_command(platform, QString::fromStdString(path)), errors);
+    return [platform, &errors](const std::string& path) -> std::expected<void, std::string> {
+        const OpenCommand command = report_open_command(platform, QString::fromStdString(path));
+        if (!start_open_command(command, errors)) {
+            return std::unexpected(opener_name(command).toStdString() + " could not be started");
+        }
+        return {};
     };
 }
 

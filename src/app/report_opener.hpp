@@ -32,8 +32,13 @@ OpenCommand report_open_command(Platform platform, const QString& path);
 // Returns whether it started.
 bool start_open_command(const OpenCommand& command, std::ostream& errors);
 
+// Who opens the report: "the desktop" for the shell's open action, otherwise
+// the program.
+QString opener_name(const OpenCommand& command);
+
 // The opener the window uses: report_open_command for the platform, started
-// with start_open_command. errors must outlive the opener.
+// with start_open_command; when it cannot start, "{opener_name} could not be
+// started". errors must outlive the opener.
 ReportOpener make_report_opener(Platform platform, std::ostream& errors);
 
 } // namespace vireloup::app

@@ -58,7 +58,18 @@ RPPPluginExtractorApp::~RPPPluginExtractorApp() = default;
 
 void RPPPluginExtractorApp::run_command(const char* name, const std::function<void()>& command)
 {
-    run_guarded(name, command, *services.errors);
+    const std::optional<std::string> failure = run_guarded(name, command, *services.errors);
+    if (!failure || work.stop_requested()) {
+        return;
+    }
+    // The run has put the window back; the user sees what went wrong.
+    run_guarded(
+        name,
+        [&] {
+            dialogs().show_error(QStringLiteral("Error"),
+                                 QStringLiteral("Unexpected failure:\n") + QString::fromStdString(*failure));
+        },
+        *services.errors);
 }
 
 QString RPPPluginExtractorApp::display_name(const std::string& path) const

@@ -66,7 +66,8 @@ public:
     // ---- Helpers for the commands ----
 
     // Runs one command: an exception that escapes it is written to
-    // services.errors and the window keeps running.
+    // services.errors and shown in an error box (unless the window is
+    // closing), and the window keeps running.
     void run_command(const char* name, const std::function<void()>& command);
 
     Dialogs& dialogs() { return *services.dialogs; }

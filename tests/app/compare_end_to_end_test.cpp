@@ -36,7 +36,10 @@ TEST(CompareEndToEnd, TwoProjectsOneFolderThroughQtsOwnDialogs)
     w->services.dialogs = &dialogs;
     w->services.clock = &clock;
     std::vector<std::string> opened;
-    w->services.open_report = [&opened](const std::string& path) { opened.push_back(path); };
+    w->services.open_report = [&opened](const std::string& path) -> std::expected<void, std::string> {
+        opened.push_back(path);
+        return {};
+    };
     w.root.show();
 
     QTemporaryDir out;

@@ -37,6 +37,20 @@ TEST(StartOpenCommand, ProgramThatCannotStartIsReportedOnTheErrorStream)
     EXPECT_THAT(errors.str(), ::testing::HasSubstr("/nonexistent/vireloup-opener"));
 }
 
+TEST(ReportOpener, NoOpenerInstalledIsAFailureThatNamesIt)
+{
+    // No program can be found: as on a system without xdg-open.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    std::ostringstream errors;
+    const std::expected<void, std::string> opened =
+        make_report_opener(Platform::Linux, errors)("/tmp/report.txt");
+    qputenv("PATH", path);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), "xdg-open could not be started");
+    EXPECT_THAT(errors.str(), ::testing::HasSubstr("/tmp/report.txt"));
+}
+
 TEST(StartOpenCommand, StartedProgramReturnsAtOnceAndSaysNothing)
 {
     std::ostringstream errors;

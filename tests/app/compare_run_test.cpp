@@ -34,7 +34,10 @@ struct Step2Window {
         : clock(clock_throws_from)
     {
         w->services.clock = &clock;
-        w->services.open_report = [this](const std::string& path) { opened.push_back(path); };
+        w->services.open_report = [this](const std::string& path) -> std::expected<void, std::string> {
+            opened.push_back(path);
+            return {};
+        };
         w->analyzed_plugins = analyzed;
         w->switch_to_step2();
         for (const QString& folder : folders) {
@@ -347,6 +350,29 @@ TEST(CompareRun, YesHandsTheReportToTheOpenerOnce)
     EXPECT_EQ(s.w->status_label->text(), "Analysis complete!");
 }
 
+TEST(CompareRun, OpenerThatCannotStartSaysWhereTheReportIs)
+{
+    QTemporaryDir dir;
+    make_files(dir.filePath("plugins"), {"Alpha.vst3"});
+    Step2Window s(analyzed({{"/p/a.rpp", {"Beta"}}}), {dir.filePath("plugins")});
+    s.w->services.open_report = [](const std::string&) -> std::expected<void, std::string> {
+        return std::unexpected(std::string("xdg-open could not be started"));
+    };
+    const QString report = dir.filePath("report.txt");
+    s.w.dialogs.answer_save_file(report).answer_yes_no(true);
+    s.w->compare_and_export();
+
+    const std::vector<Box> boxes = s.w.dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].kind, DialogKind::YesNo);
+    EXPECT_EQ(boxes[2], (Box{DialogKind::Warning, "Open report",
+                             "The report could not be opened (xdg-open could not be started).\n"
+                             "It is saved at:\n" +
+                                 report}));
+    EXPECT_TRUE(QFileInfo::exists(report));
+    EXPECT_EQ(s.w->status_label->text(), "Analysis complete!");
+}
+
 TEST(CompareRun, LaterRunsTakeNewNamesAndShowOneWaitingLabel)
 {
     QTemporaryDir dir;
@@ -388,7 +414,7 @@ TEST(CompareRun, LaterRunsTakeNewNamesAndShowOneWaitingLabel)
     EXPECT_EQ(report_value(read_text(dir.filePath("third.txt")), "Total installed plugins"), "3");
 }
 
-TEST(CompareRun, FailureInsideAStageEndsTheRunThroughTheGuard)
+TEST(CompareRun, FailureInsideAStageEndsTheRunInAnErrorBox)
 {
     QTemporaryDir dir;
     make_files(dir.filePath("plugins"), {"Alpha.vst3"});
@@ -397,9 +423,15 @@ TEST(CompareRun, FailureInsideAStageEndsTheRunThroughTheGuard)
     const QString report = dir.filePath("report.txt");
     s.w.dialogs.answer_save_file(report);
 
+    QString status_at_box;
+    s.w.dialogs.on_open = [&](const DialogCall&) { status_at_box = s.w->status_label->text(); };
+
     s.w.button("Analyze")->click();
 
-    EXPECT_THAT(s.w.dialogs.boxes(), IsEmpty());
+    EXPECT_THAT(s.w.dialogs.boxes(),
+                ElementsAre(Box{DialogKind::Error, "Error",
+                                "Unexpected failure:\nwriting the report: the clock broke"}));
+    EXPECT_EQ(status_at_box, "Report not written");
     EXPECT_FALSE(QFileInfo::exists(report));
     EXPECT_THAT(s.w.errors.str(), ::testing::HasSubstr("the clock broke"));
     expect_window_put_back(s);

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -284,7 +285,7 @@ TEST(AnalysisRun, ClosingTheWindowStopsTheRun)
     EXPECT_LE(log.paths().size(), 2u);
 }
 
-TEST(AnalysisRun, FailureInsideTheReaderEndsTheRunThroughTheGuard)
+TEST(AnalysisRun, FailureInsideTheReaderEndsTheRunInAnErrorBox)
 {
     Window w(WindowOptions{}.with_reader([](const std::string& path) -> ReadResult {
         if (path == "/p/b.rpp") {
@@ -293,13 +294,69 @@ TEST(AnalysisRun, FailureInsideTheReaderEndsTheRunThroughTheGuard)
         return PluginNameSet{};
     }));
     add_projects(w, {"/p/a.rpp", "/p/b.rpp", "/p/c.rpp"});
+    const QFont font_before = w->status_label->font();
+    // When the box opens the window is back as it was before the run.
+    QString status_at_box;
+    bool busy_at_box = true;
+    w.dialogs.on_open = [&](const DialogCall&) {
+        status_at_box = w->status_label->text();
+        busy_at_box = w->busy();
+    };
+
     w->next_button->click();
+
+    EXPECT_THAT(w.dialogs.boxes(), ElementsAre(Box{DialogKind::Error, "Error",
+                                                   "Unexpected failure:\nreading b.rpp: reader exploded"}));
+    EXPECT_EQ(status_at_box, "Ready");
+    EXPECT_FALSE(busy_at_box);
     EXPECT_THAT(w.errors.str(), ::testing::HasSubstr("reader exploded"));
-    EXPECT_FALSE(w->busy());
+    EXPECT_EQ(w->status_label->text(), "Ready");
+    EXPECT_EQ(Window::text_colour(w->status_label), QColor("#00FF00"));
+    EXPECT_EQ(w->status_label->font(), font_before);
     EXPECT_EQ(w->step, 1);
     for (QPushButton* b : w.buttons()) {
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
     }
+}
+
+TEST(AnalysisRun, FailureEndingTheRunCallsOffTheQueuedReads)
+{
+    // The first project fails at once; the reads begun beside it wait until
+    // the run has ended. The twenty others queued behind are never read.
+    Gate gate;
+    ReadLog log;
+    Window w(WindowOptions{}.with_reader([&](const std::string& path) -> ReadResult {
+        log.add(path);
+        if (path == "/p/0.rpp") {
+            throw std::runtime_error("reader exploded");
+        }
+        gate.wait();
+        return PluginNameSet{};
+    }));
+    QStringList many;
+    for (int i = 0; i < 22; ++i) {
+        many << QStringLiteral("/p/%1.rpp").arg(i);
+    }
+    add_projects(w, many);
+
+    w->next_button->click();
+    gate.open();
+    ASSERT_TRUE(w->wait_until_idle(10000));
+    while (w->work.jobs_running()) {
+        QThread::msleep(1);
+    }
+
+    EXPECT_EQ(w.dialogs.boxes().size(), 1u);
+    EXPECT_LE(log.paths().size(), 3u) << log.paths().size();
+
+    // The next run is not held up behind the first one's reads.
+    w->services.read_project = [&](const std::string& path) -> ReadResult {
+        log.add(path);
+        return PluginNameSet{};
+    };
+    w->next_button->click();
+    EXPECT_EQ(w->step, 2);
+    EXPECT_EQ(w->analyzed_plugins.size(), 22u);
 }
 
 } // namespace
