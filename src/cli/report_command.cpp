@@ -91,8 +91,10 @@ int write_report(const ReportOptions& options)
     const PluginNameSet used = extract_plugin_names_from_analyzed(input->analyzed);
     const auto unused = find_unused_plugins(used, inventory);
 
+    // "-" stands for standard output, as usual on a command line.
+    const std::string destination = options.output == "-" ? "/dev/stdout" : options.output;
     const auto written =
-        export_unused_plugins_report(unused, options.output, used.size(), inventory.size(), SystemClock{});
+        export_unused_plugins_report(unused, destination, used.size(), inventory.size(), SystemClock{});
     if (!written) {
         std::cerr << "vireloup-cli: Unable to write output file:\n" << written.error() << '\n';
         return exit_failure;
@@ -114,7 +116,7 @@ void register_report_command(CLI::App& app, Action& run)
         "report",
         "Write the report of the installed plug-ins that no project uses, and print its statistics");
     auto options = std::make_shared<ReportOptions>();
-    command->add_option("--output", options->output, "The report file to write")
+    command->add_option("--output", options->output, "The report file to write; - for standard output")
         ->required()
         ->type_name("FILE");
     auto* projects = command

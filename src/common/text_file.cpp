@@ -1,7 +1,10 @@
 #include "common/text_file.hpp"
 
+#include "common/descriptor_name.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -32,6 +35,14 @@ std::string with_line_endings(std::string_view text, LineEnding line_ending)
     return bytes;
 }
 
+std::expected<void, std::string> outcome(int error, const std::string& path)
+{
+    if (error != 0) {
+        return std::unexpected(describe(error, path));
+    }
+    return {};
+}
+
 std::string parent_of(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -41,31 +52,15 @@ std::string parent_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Follows a chain of symbolic links to the path that is finally written. A
-// path that does not exist (yet) ends the chain: writing creates it.
-std::expected<std::string, int> follow_links(std::string path)
+std::string name_of(const std::string& path)
 {
-    constexpr int max_links = 40;
-    for (int hop = 0; hop < max_links; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return path;
-        }
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256), '\0');
-        for (;;) {
-            const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-            if (length < 0) {
-                return std::unexpected(errno);
-            }
-            if (static_cast<std::size_t>(length) < target.size()) {
-                target.resize(static_cast<std::size_t>(length));
-                break;
-            }
-            target.resize(target.size() * 2);
-        }
-        path = target.starts_with('/') ? target : parent_of(path) + "/" + target;
-    }
-    return std::unexpected(ELOOP);
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int write_all(int fd, std::string_view bytes, const WriteCall& write_call)
@@ -91,29 +86,54 @@ long system_write(int fd, const char* data, std::size_t size)
     return static_cast<long>(::write(fd, data, size));
 }
 
-// Writes, flushes to the disk and closes; the descriptor is closed whatever happens.
-int finish_file(int fd, std::string_view bytes, const WriteCall& write_call)
+// Writes and flushes to the disk; a device or a pipe has nothing to flush.
+int write_and_sync(int fd, std::string_view bytes, const WriteCall& write_call)
 {
     int error = write_all(fd, bytes, write_call);
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) {
         error = errno;
     }
+    return error;
+}
+
+// Writes, flushes and closes; the descriptor is closed whatever happens.
+int finish_file(int fd, std::string_view bytes, const WriteCall& write_call)
+{
+    int error = write_and_sync(fd, bytes, write_call);
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
     return error;
 }
 
-// Creates a new, empty file beside `target` with a name nobody else uses.
-std::expected<std::pair<int, std::string>, int> create_temporary_beside(const std::string& target)
+// An open folder, closed at the end of its scope.
+class Folder {
+public:
+    explicit Folder(int fd) : fd_(fd) {}
+    ~Folder()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    [[nodiscard]] int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Creates a new, empty file in the folder with a name nobody else uses.
+std::expected<std::pair<int, std::string>, int> create_temporary_in(const Folder& folder)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     // A short name of its own: the target's name may already be as long as names can be.
-    const std::string prefix = parent_of(target) + "/.vireloup-";
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string candidate = prefix + std::to_string(random() % 1000000000U) + ".tmp";
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string candidate = ".vireloup-" + std::to_string(random() % 1000000000U) + ".tmp";
+        const int fd = ::openat(folder.fd(), candidate.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd >= 0) {
             return std::pair{fd, std::move(candidate)};
         }
@@ -124,27 +144,160 @@ std::expected<std::pair<int, std::string>, int> create_temporary_beside(const st
     return std::unexpected(EEXIST);
 }
 
-std::expected<void, std::string> write_in_place(const std::string& path, const std::string& target,
-                                                std::string_view bytes, const WriteCall& write_call)
+// Gives the new file the owner, group and permissions of the one it is to
+// replace; false when the writer has not the right to.
+bool carries_attributes(int fd, const struct stat& existing)
 {
-    // Keep the earlier contents so that a failed write can put them back.
-    auto earlier = read_whole_file(target);
-    if (!earlier) {
-        return std::unexpected(earlier.error());
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+        return false;
     }
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        return std::unexpected(describe(errno, path));
+    if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+        ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        return false;
     }
-    const int error = finish_file(fd, bytes, write_call);
+    // After the owner: changing the owner clears the set-id bits.
+    if (::fchmod(fd, existing.st_mode & 07777) != 0 || ::fstat(fd, &made) != 0) {
+        return false;
+    }
+    return made.st_uid == existing.st_uid && made.st_gid == existing.st_gid &&
+           (made.st_mode & 07777) == (existing.st_mode & 07777);
+}
+
+// Replaces the file that `existing` describes by a new one renamed over it,
+// so that it is either wholly replaced or left as it was. Nothing when it
+// cannot be replaced that way and keep everything else: it has other names
+// (hard links), the path does not name it directly (a symbolic link, a
+// /proc link), or the new file could not carry its owner, group and
+// permissions or be made or renamed in its folder.
+std::optional<int> replace_file(const std::string& path, const struct stat& existing, std::string_view bytes,
+                                const WriteCall& write_call)
+{
+    if (existing.st_nlink != 1) {
+        return std::nullopt;
+    }
+    const Folder folder(::open(parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::string name = name_of(path);
+    struct stat entry {};
+    if (folder.fd() < 0 || ::fstatat(folder.fd(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !same_file(entry, existing)) {
+        return std::nullopt;
+    }
+    auto temporary = create_temporary_in(folder);
+    if (!temporary) {
+        return std::nullopt;
+    }
+    const auto& [fd, temporary_name] = *temporary;
+    if (!carries_attributes(fd, existing)) {
+        ::close(fd);
+        ::unlinkat(folder.fd(), temporary_name.c_str(), 0);
+        return std::nullopt;
+    }
+    int error = finish_file(fd, bytes, write_call);
+    if (error == 0 && ::renameat(folder.fd(), temporary_name.c_str(), folder.fd(), name.c_str()) == 0) {
+        return 0;
+    }
+    const bool not_replaceable = error == 0 && (errno == EPERM || errno == EACCES || errno == EBUSY);
     if (error == 0) {
-        return {};
+        error = errno;
     }
-    const int restore = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (restore >= 0) {
-        finish_file(restore, *earlier, system_write);
+    ::unlinkat(folder.fd(), temporary_name.c_str(), 0);
+    if (not_replaceable) {
+        // The file may not be replaced (a file mounted on its own) but may still be written.
+        return std::nullopt;
     }
-    return std::unexpected(describe(error, path));
+    return error;
+}
+
+// The contents of the file that `existing` describes, when it can be read.
+std::optional<std::string> earlier_contents(const std::string& path, const struct stat& existing)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat opened {};
+    std::optional<std::string> contents;
+    if (::fstat(fd, &opened) == 0 && same_file(opened, existing)) {
+        contents.emplace();
+        contents->reserve(static_cast<std::size_t>(existing.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t length = ::read(fd, buffer, sizeof buffer);
+            if (length < 0 && errno == EINTR) {
+                continue;
+            }
+            if (length < 0) {
+                contents.reset();
+            }
+            if (length <= 0) {
+                break;
+            }
+            contents->append(buffer, static_cast<std::size_t>(length));
+        }
+    }
+    ::close(fd);
+    return contents;
+}
+
+// Empties the open file and writes it. Its earlier contents, when they can be
+// read, are kept to be put back after a failure; a file that may be written
+// but not read is written all the same, as the shell would.
+int write_in_place(const std::string& path, int fd, const struct stat& existing, std::string_view bytes,
+                   const WriteCall& write_call)
+{
+    const auto earlier = earlier_contents(path, existing);
+    int error = ::ftruncate(fd, 0) == 0 ? write_and_sync(fd, bytes, write_call) : errno;
+    if (error != 0 && earlier && ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) {
+        write_and_sync(fd, *earlier, system_write);
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
+}
+
+// Writes the file that the kernel opened at `path`.
+int write_opened(const std::string& path, int fd, std::string_view bytes, const WriteCall& write_call)
+{
+    struct stat existing {};
+    if (::fstat(fd, &existing) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    if (!S_ISREG(existing.st_mode)) {
+        // A device or a pipe cannot be replaced; it takes the text directly.
+        return finish_file(fd, bytes, write_call);
+    }
+    if (const auto replaced = replace_file(path, existing, bytes, write_call)) {
+        ::close(fd);
+        return *replaced;
+    }
+    return write_in_place(path, fd, existing, bytes, write_call);
+}
+
+// Creates the file at `path`; a failed write leaves no file behind.
+int write_new(const std::string& path, std::string_view bytes, const WriteCall& write_call)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // A symbolic link to a file that does not exist yet (the kernel
+        // follows it and creates the file), or a file made meanwhile.
+        const int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+        return opened < 0 ? errno : write_opened(path, opened, bytes, write_call);
+    }
+    if (fd < 0) {
+        return errno;
+    }
+    struct stat created {};
+    const bool known = ::fstat(fd, &created) == 0;
+    const int error = finish_file(fd, bytes, write_call);
+    struct stat entry {};
+    if (error != 0 && known && ::lstat(path.c_str(), &entry) == 0 && same_file(entry, created)) {
+        ::unlink(path.c_str());
+    }
+    return error;
 }
 
 } // namespace
@@ -163,57 +316,20 @@ std::expected<void, std::string> write_text_file(const std::string& path, std::s
     }
     const std::string bytes = with_line_endings(text, line_ending);
 
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        return std::unexpected(describe(EISDIR, path));
+    if (const auto descriptor = descriptor_named_by(path, static_cast<long>(::getpid()))) {
+        // Written where the descriptor stands, in its own mode; it stays open.
+        return outcome(write_all(*descriptor, bytes, write_call), path);
     }
-    if (exists && !S_ISREG(existing.st_mode)) {
-        // A device or a pipe cannot be replaced; it takes the text directly.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) {
-            return std::unexpected(describe(errno, path));
-        }
-        const int error = finish_file(fd, bytes, write_call);
-        return error == 0 ? std::expected<void, std::string>{} : std::unexpected(describe(error, path));
+    // The kernel resolves the path, links included, under its own rules, and
+    // checks that the file may be written; only then is anything done.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        return outcome(write_opened(path, fd, bytes, write_call), path);
     }
-
-    const auto target = follow_links(path);
-    if (!target) {
-        return std::unexpected(describe(target.error(), path));
+    if (errno != ENOENT) {
+        return std::unexpected(describe(errno, path));
     }
-    auto temporary = create_temporary_beside(*target);
-    if (!temporary) {
-        if (exists) {
-            return write_in_place(path, *target, bytes, write_call);
-        }
-        return std::unexpected(describe(temporary.error(), path));
-    }
-    const auto& [fd, temporary_path] = *temporary;
-    if (exists) {
-        struct stat created {};
-        ::fchmod(fd, existing.st_mode & 07777);
-        if (::fstat(fd, &created) == 0 &&
-            (created.st_uid != existing.st_uid || created.st_gid != existing.st_gid)) {
-            // Only possible with the right to do so; otherwise the new owner stays.
-            [[maybe_unused]] const int ignored = ::fchown(fd, existing.st_uid, existing.st_gid);
-        }
-    }
-    int error = finish_file(fd, bytes, write_call);
-    if (error == 0 && ::rename(temporary_path.c_str(), target->c_str()) == 0) {
-        return {};
-    }
-    const bool not_replaceable = error == 0 && (errno == EPERM || errno == EACCES || errno == EBUSY);
-    if (error == 0) {
-        error = errno;
-    }
-    ::unlink(temporary_path.c_str());
-    if (exists && not_replaceable) {
-        // The file may not be replaced (another user's file in a sticky
-        // folder, a file mounted on its own) but may still be writable.
-        return write_in_place(path, *target, bytes, write_call);
-    }
-    return std::unexpected(describe(error, path));
+    return outcome(write_new(path, bytes, write_call), path);
 }
 
 std::expected<std::string, std::string> read_whole_file(const std::string& path)

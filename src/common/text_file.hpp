@@ -11,13 +11,22 @@
 namespace vireloup {
 
 // Writes text (lines separated by '\n') as UTF-8 without a byte-order mark,
-// every '\n' turned into the given line ending. The file is written to a
-// temporary file beside the target and renamed over it, so the target is
-// either wholly replaced or left as it was. A symbolic link is followed and
-// its target replaced; an existing file keeps its permissions. Where the
-// target cannot be replaced that way (no file can be created beside it, or it
-// may not be renamed over) but is itself writable, it is written in place,
-// and its earlier contents are put back after a failure.
+// every '\n' turned into the given line ending.
+//
+// The kernel opens the path for writing first, following symbolic links under
+// its own rules, so a file that may not be written is refused as the shell
+// would refuse it. A path naming one of the process's own descriptors
+// ("/dev/stdout", "/dev/fd/N"...) is written through that descriptor where it
+// stands, in its own mode. A device or a pipe takes the text directly.
+//
+// A new file is created; a failed write leaves none. An existing file is
+// written to a temporary file beside it, which is renamed over it, so the
+// file is either wholly replaced or left as it was; the new file carries the
+// earlier owner, group and permissions. A file that cannot be replaced that
+// way and stay the same file to its users (one with several names, one reached
+// through a link, one owned by someone else, or one in a folder where nothing
+// can be made) is written in place, and its earlier contents, when they can be
+// read, are put back after a failure.
 // Returns the system's description of the failure, naming the path.
 std::expected<void, std::string> write_text_file(const std::string& path, std::string_view text,
                                                  LineEnding line_ending);

@@ -1,7 +1,7 @@
 # End-to-end tests of `vireloup-cli report` on a small fixture library.
-foreach(scenario projects folders session failures)
+foreach(scenario projects folders session failures descriptors write_protected)
   add_test(NAME cli_report_${scenario}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/report_test.sh $<TARGET_FILE:vireloup-cli>
             ${PROJECT_SOURCE_DIR}/tests/data/cli-report ${scenario})
-  set_tests_properties(cli_report_${scenario} PROPERTIES TIMEOUT 60)
+  set_tests_properties(cli_report_${scenario} PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 endforeach()

@@ -138,6 +138,52 @@ CASES
     done
     [ ! -e "$root/none" ] || fail "a folder was created"
     ;;
+descriptors)
+    # The report goes through the descriptor that the shell opened, so ">>"
+    # adds the report and then the statistics to the log.
+    for name in /dev/stdout -; do
+        printf 'earlier line\n' >"$root/log.txt"
+        "$cli" report --output "$name" --projects "$root/song_a.rpp" --folders "${folders[@]}" \
+            >>"$root/log.txt" 2>"$root/stderr"
+        status=$?
+        [ "$status" -eq 0 ] || fail "[$name] exit status $status: $(cat "$root/stderr")"
+        [ "$(head -n 1 "$root/log.txt")" = "earlier line" ] || fail "[$name] the earlier log is gone"
+        report_end=$(grep -n '^END OF REPORT$' "$root/log.txt" | cut -d: -f1)
+        statistics=$(grep -n '^Analysis complete!$' "$root/log.txt" | cut -d: -f1)
+        [ -n "$report_end" ] && [ -n "$statistics" ] && [ "$report_end" -lt "$statistics" ] ||
+            fail "[$name] the log lacks the report followed by the statistics"
+    done
+    leftovers=$(find "$root" -maxdepth 1 -name '.vireloup-*')
+    [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
+    ;;
+write_protected)
+    # A read-only report in a writable folder is refused for its owner, an
+    # ordinary user, as the shell's ">" refuses it; the file stays as it was.
+    chmod 0755 "$root"
+    mkdir "$root/shared"
+    chmod 0777 "$root/shared"
+    printf 'kept\n' >"$root/shared/report.txt"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        chown 65534:65534 "$root/shared/report.txt"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    chmod 0444 "$root/shared/report.txt"
+    if ! "${as_user[@]}" test -x "$cli"; then
+        echo "SKIP: the program cannot be run as an ordinary user from here"
+        exit 77
+    fi
+    run_as_user() {
+        "${as_user[@]}" "$cli" report "$@" >"$root/stdout" 2>"$root/stderr"
+        status=$?
+        err=$(cat "$root/stderr")
+    }
+    run_as_user --output "$root/shared/report.txt" --projects "$root/song_a.rpp" --folders "${folders[@]}"
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+    [[ $err == *"Permission denied"* ]] || fail "standard error lacks 'Permission denied': $err"
+    [ "$(cat "$root/shared/report.txt")" = "kept" ] || fail "the read-only report was changed"
+    [ "$(ls -A "$root/shared")" = "report.txt" ] || fail "files left beside the report: $(ls -A "$root/shared")"
+    ;;
 *)
     fail "unknown scenario $scenario"
     ;;

@@ -91,6 +91,7 @@ TEST(TextFile, WritesThroughSymbolicLinksToTheirTarget)
     fs::create_symlink("real/target.txt", dir / "relative");
     fs::create_symlink(dir / "relative", dir / "chain");
     fs::create_symlink("real/created.txt", dir / "dangling");
+    const ino_t inode = inode_of(dir / "real/target.txt");
 
     for (const char* link : {"relative", "chain"}) {
         SCOPED_TRACE(link);
@@ -98,11 +99,14 @@ TEST(TextFile, WritesThroughSymbolicLinksToTheirTarget)
         ASSERT_TRUE(write_text_file(dir / link, text, LineEnding::Lf).has_value());
         EXPECT_TRUE(fs::is_symlink(dir / link));
         EXPECT_EQ(read_bytes(dir / "real/target.txt"), text);
+        // The file that the kernel opened through the link is the one written.
+        EXPECT_EQ(inode_of(dir / "real/target.txt"), inode);
     }
     ASSERT_TRUE(write_text_file(dir / "dangling", "made\n", LineEnding::Lf).has_value());
     EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
     EXPECT_EQ(read_bytes(dir / "real/created.txt"), "made\n");
     EXPECT_EQ(dir.names(), (std::set<std::string>{"chain", "dangling", "real", "relative"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 2);
 }
 
 TEST(TextFile, NameOfTheLongestLengthCanBeWrittenAndReplaced)
@@ -236,15 +240,6 @@ protected:
     }
     void TearDown() override { ::chmod(dir.path().c_str(), 0755); }
 
-    static bool drop_privileges()
-    {
-        if (::geteuid() != 0) {
-            return true;
-        }
-        constexpr uid_t nobody = 65534;
-        return ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
-    }
-
     TempDir dir;
     std::string path = dir / "report.txt";
 };
@@ -253,7 +248,7 @@ TEST_F(InPlaceWrite, WritesTheFileItselfWhenNothingCanBeCreatedBesideIt)
 {
     const ino_t inode = inode_of(path);
     const int status = run_in_child([this] {
-        if (!drop_privileges()) {
+        if (!testing::act_as_ordinary_user()) {
             return 2;
         }
         return write_text_file(path, "new\n", LineEnding::CrLf).has_value() ? 0 : 1;
@@ -274,7 +269,7 @@ TEST_F(InPlaceWrite, FileThatMayNotBeReplacedIsWrittenInPlace)
     ::chmod(dir.path().c_str(), 01777);
     const ino_t inode = inode_of(path);
     const int status = run_in_child([this] {
-        if (!drop_privileges()) {
+        if (!testing::act_as_ordinary_user()) {
             return 2;
         }
         return write_text_file(path, "new\n", LineEnding::Lf).has_value() ? 0 : 1;
@@ -288,7 +283,7 @@ TEST_F(InPlaceWrite, FileThatMayNotBeReplacedIsWrittenInPlace)
 TEST_F(InPlaceWrite, FailureInPlacePutsTheEarlierContentsBack)
 {
     const int status = run_in_child([this] {
-        if (!drop_privileges()) {
+        if (!testing::act_as_ordinary_user()) {
             return 2;
         }
         const auto written = write_text_file(path, std::string(500, 'n'), LineEnding::Lf, failing_after(7));
@@ -301,7 +296,7 @@ TEST_F(InPlaceWrite, FailureInPlacePutsTheEarlierContentsBack)
 TEST_F(InPlaceWrite, NewFileInAFolderThatRefusesIsAnError)
 {
     const int status = run_in_child([this] {
-        if (!drop_privileges()) {
+        if (!testing::act_as_ordinary_user()) {
             return 2;
         }
         const auto written = write_text_file(dir / "new.txt", "x\n", LineEnding::Lf);
