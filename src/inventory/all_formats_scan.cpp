@@ -72,6 +72,9 @@ private:
 void scan_tree(const std::string& folder, Platform platform, const EntryJudge& judge,
                const std::stop_token& stop, std::vector<InstalledPlugin>& found)
 {
+    if (folder.find('\0') != std::string::npos) {
+        return; // names no file: never cut short at the NUL in a system call
+    }
     const std::string root_name = final_component(folder, host_platform());
     const std::optional<EntryKind> root_kind = entry_kind_of(root_name, platform);
     if (root_kind && is_bundle_kind(*root_kind)) {

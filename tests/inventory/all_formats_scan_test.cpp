@@ -161,6 +161,9 @@ TEST_F(AllFormatsTest, AListedBundleIsThatOnePlugin)
                 ElementsAre("vst3 | With Info.vst3 | plugins/VST3/With Info.vst3 | "
                             "5BF0D3A1A2D24C8E9B1F4A0E9F2B3C4D=With Info"));
     EXPECT_THAT(scan_all_formats({tree.path("missing"), tree.path("plugins/VST/text.so")}), IsEmpty());
+    // A NUL byte names no file: what lies before it is not the folder listed.
+    const std::string with_nul = tree.path() + std::string("\0/plugins/VST3/With Info.vst3", 29);
+    EXPECT_THAT(scan_all_formats({with_nul}), IsEmpty());
 }
 
 TEST_F(AllFormatsTest, PlatformRulesDecideLetterCaseAndPathForm)
