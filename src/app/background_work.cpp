@@ -10,6 +10,7 @@ namespace vireloup::app {
 BackgroundWork::BackgroundWork(int threads)
 {
     pool_.setMaxThreadCount(std::max(threads, 1));
+    writes_.setMaxThreadCount(1);
 }
 
 BackgroundWork::~BackgroundWork()
@@ -19,6 +20,7 @@ BackgroundWork::~BackgroundWork()
     }
     stop_.request_stop();
     pool_.waitForDone();
+    writes_.waitForDone();
 }
 
 void BackgroundWork::stop_when_closed(QWidget* window)

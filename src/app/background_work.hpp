@@ -53,6 +53,21 @@ public:
                                  [job = std::move(job), token = stop_.get_token()]() { return job(token); });
     }
 
+    // Queues a job that must not be cut off, such as writing a file, on a
+    // worker thread of its own. A stop request does not skip it; its wait()
+    // returns std::nullopt as any other, while the job runs to its end.
+    // finish_writes() and the destructor wait for it.
+    template <typename Job>
+    auto start_write(Job job) -> QFuture<std::invoke_result_t<const Job&, std::stop_token>>
+    {
+        return QtConcurrent::run(&writes_,
+                                 [job = std::move(job), token = stop_.get_token()]() { return job(token); });
+    }
+
+    // Waits for every job started with start_write(): the program must not
+    // end while a file is half written.
+    void finish_writes() { writes_.waitForDone(); }
+
     // The job's result once it has finished; std::nullopt when stop was
     // requested first. An exception that escaped the job is rethrown here.
     template <typename T> std::optional<T> wait(QFuture<T> future)
@@ -85,7 +100,7 @@ public:
     [[nodiscard]] bool stop_requested() const noexcept { return stop_.stop_requested(); }
     // True while a wait() is in progress.
     [[nodiscard]] bool waiting() const noexcept { return !loops_.empty(); }
-    // True while a job is running on a worker thread.
+    // True while a job started with start() is running on a worker thread.
     [[nodiscard]] bool jobs_running() const { return pool_.activeThreadCount() > 0; }
 
 protected:
@@ -98,6 +113,7 @@ private:
     std::vector<QEventLoop*> loops_;
     QWidget* watched_ = nullptr;
     QThreadPool pool_;
+    QThreadPool writes_;
 };
 
 } // namespace vireloup::app

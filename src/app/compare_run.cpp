@@ -47,19 +47,24 @@ QFont stage_font()
 // A stage's value, or the exception that escaped it on the worker thread.
 template <typename T> using StageResult = std::variant<T, std::exception_ptr>;
 
+enum class Writes { Nothing, File };
+
 // Runs one stage off the window's thread. Nothing when the window is being
 // closed; an exception that escaped the stage is thrown again here, with
-// what the stage does before its description.
+// what the stage does before its description. A stage that writes a file
+// runs to its end even then.
 template <typename T, typename Job>
-std::optional<T> run_stage(BackgroundWork& work, const char* doing, Job job)
+std::optional<T> run_stage(BackgroundWork& work, const char* doing, Job job, Writes writes = Writes::Nothing)
 {
-    auto outcome = work.run([job = std::move(job)](std::stop_token stop) -> StageResult<T> {
+    auto guarded = [job = std::move(job)](std::stop_token stop) -> StageResult<T> {
         try {
             return job(stop);
         } catch (...) {
             return std::current_exception();
         }
-    });
+    };
+    auto outcome = work.wait(writes == Writes::File ? work.start_write(std::move(guarded))
+                                                    : work.start(std::move(guarded)));
     if (!outcome) {
         return std::nullopt;
     }
@@ -208,7 +213,8 @@ void RPPPluginExtractorApp::compare_and_export()
         [unused, report_path, used_count = used->size(), installed = inventory->size(),
          clock = services.clock](std::stop_token) {
             return export_unused_plugins_report(*unused, report_path, used_count, installed, *clock);
-        });
+        },
+        Writes::File);
     if (!write) {
         waiting.abandon();
         return;

@@ -42,6 +42,9 @@ int main()
     RPPPluginExtractorApp window(&root, std::move(services));
     root.show();
     const int status = QApplication::exec();
+    // A report that was being written when the window closed is finished
+    // first: the program never ends in the middle of writing a file.
+    window.work.finish_writes();
     if (window.work.jobs_running()) {
         // The window was closed during a run: a project that is being read
         // cannot be interrupted and its result is no longer wanted. End now

@@ -11,6 +11,13 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -456,6 +463,77 @@ TEST(CompareRun, ClosingTheWindowStopsTheRun)
     EXPECT_THAT(s.w.dialogs.boxes(), IsEmpty());
     EXPECT_FALSE(QFileInfo::exists(report));
     EXPECT_EQ(s.w.dialogs.unused_answers(), 0u);
+}
+
+// A clock whose second reading (the report writer's, on a worker thread)
+// waits until the gate is opened.
+class GatedClock final : public Clock {
+public:
+    [[nodiscard]] LocalDateTime now() const override
+    {
+        if (readings_++ == 1) {
+            writer_reached_ = true;
+            std::unique_lock lock(mutex_);
+            opened_.wait(lock, [this] { return open_; });
+        }
+        return SteppingClock::at(0);
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    [[nodiscard]] bool writer_reached() const { return writer_reached_; }
+
+private:
+    mutable std::atomic<int> readings_{0};
+    mutable std::atomic<bool> writer_reached_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable opened_;
+    bool open_ = false;
+};
+
+TEST(CompareRun, ClosingTheWindowWhileTheReportIsWrittenLetsTheWriteFinish)
+{
+    QTemporaryDir dir;
+    make_files(dir.filePath("plugins"), {"Alpha.vst3"});
+    Step2Window s(analyzed({{"/p/a.rpp", {"Beta"}}}), {dir.filePath("plugins")});
+    GatedClock clock;
+    s.w->services.clock = &clock;
+    s.w.root.show();
+    const QString report = dir.filePath("report.txt");
+    s.w.dialogs.answer_save_file(report);
+    // The window is closed once the writer has begun.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (clock.writer_reached()) {
+            poll.stop();
+            s.w.root.close();
+        }
+    });
+    poll.start(5);
+
+    s.w->compare_and_export();
+
+    EXPECT_TRUE(s.w->work.stop_requested());
+    EXPECT_THAT(s.w.dialogs.boxes(), IsEmpty());
+    // Nothing that the program would end at once for: the write is finished
+    // first, as the program does before it ends.
+    EXPECT_FALSE(s.w->work.jobs_running());
+    std::thread opener([&clock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        clock.open();
+    });
+    s.w->work.finish_writes();
+    opener.join();
+    const QString text = read_text(report);
+    EXPECT_TRUE(text.contains("\nEND OF REPORT\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith('\n'));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"plugins", "report.txt"}));
 }
 
 } // namespace
