@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace vireloup::app::testing {
 namespace {
@@ -208,6 +209,24 @@ TEST(SaveSession, FailedWriteShowsTheErrorOnlyAndKeepsTheEarlierFile)
     EXPECT_THAT(boxes[0].text.toStdString(), HasSubstr("File too large"));
     EXPECT_EQ(read_text(path), "earlier");
     EXPECT_THAT(QDir(s.dir.path()).entryList(QDir::Files), ElementsAre("work.vrl"));
+}
+
+// A session is JSON text: a path that is not UTF-8 would be stored as
+// another path, so the save is refused with the error box naming it.
+TEST(SaveSession, PathThatIsNotUtf8ShowsTheErrorBoxAndWritesNothing)
+{
+    SessionWindow s;
+    s.w->rpp_files.push_back("/music/zo\xEB.rpp");
+    const QString path = s.dir.filePath("work.vrl");
+    s.w.dialogs.answer_save_file(path);
+    s.w->save_current_session();
+
+    const std::vector<Box> boxes = s.w.dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, DialogKind::Error);
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8("Unable to save session:\nThe path /music/zo\uFFFD.rpp is not "
+                                               "valid UTF-8 text, which a session file cannot hold"));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(SaveSession, SavedThenLoadedIntoAFreshWindowGivesTheSameState)
@@ -486,6 +505,24 @@ TEST(LoadSession, RefusedFilesLeaveTheWindowAsItWas)
             EXPECT_EQ(snapshot(s.w), before);
         }
     }
+}
+
+// Loading reads on the window's thread: a named pipe that nobody writes is
+// refused at once instead of freezing the window.
+TEST(LoadSession, NamedPipeIsRefusedWithoutWaiting)
+{
+    SessionWindow s(2);
+    const Snapshot before = snapshot(s.w);
+    const QString path = s.dir.filePath("pipe.vrl");
+    ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    s.w.dialogs.answer_open_file(path);
+    s.w->load_saved_session();
+
+    const std::vector<Box> boxes = s.w.dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, DialogKind::Error);
+    EXPECT_EQ(boxes[0].text, "Unable to load session:\n" + path + ": Not a regular file");
+    EXPECT_EQ(snapshot(s.w), before);
 }
 
 TEST(LoadSession, CancelledDialogChangesNothing)
