@@ -2,7 +2,7 @@
 # Benchmark of many small projects on one command line: `vireloup-cli analyze`
 # and `vireloup-cli report` over the same generated projects (default
 # 100,000), so that work that grows faster than the number of projects shows.
-# Prints the median wall time of RUNS runs (default 3) of each, in ms.
+# Prints the median wall and CPU times of RUNS runs (default 3) of each, in ms.
 #
 #   bash scripts/bench-many-projects.sh [PROJECTS [RUNS]]
 #   VIRELOUP_CLI=path/to/vireloup-cli bash scripts/bench-many-projects.sh   # that build instead
@@ -40,19 +40,22 @@ for ((i = 0; i < count; i++)); do names+=("$i.rpp"); done
 cat -- "${names[@]}" >/dev/null # warm the page cache
 
 median() { sort -n | sed -n "$(((runs + 1) / 2))p"; }
-measure() { # COMMAND...: median wall time in ms
-  local times=() t0 i
+# measure COMMAND...: median wall time and median CPU time (user + system) in
+# ms; the CPU time is the steadier figure on a machine shared with other work.
+measure() {
+  local walls=() cpus=() line i TIMEFORMAT='%3R %3U %3S'
   for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    times+=($((($(date +%s%N) - t0) / 1000000)))
+    line=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    walls+=("$(awk '{ printf "%.0f", $1 * 1000 }' <<<"$line")")
+    cpus+=("$(awk '{ printf "%.0f", ($2 + $3) * 1000 }' <<<"$line")")
   done
-  printf '%s\n' "${times[@]}" | median
+  printf '%8s / %-8s\n' "$(printf '%s\n' "${walls[@]}" | median)" "$(printf '%s\n' "${cpus[@]}" | median)"
 }
 
-echo "$count projects, median of $runs runs, $(nproc) cores, load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
-printf 'analyze                    %8s ms\n' "$(measure "$cli" analyze "${names[@]}")"
-printf 'analyze --save-session     %8s ms\n' \
+echo "$count projects, median of $runs runs in ms, wall time / CPU time (user + system),"
+echo "$(nproc) cores, load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
+printf 'analyze                  %s\n' "$(measure "$cli" analyze "${names[@]}")"
+printf 'analyze --save-session   %s\n' \
   "$(measure "$cli" analyze "${names[@]}" --save-session "$work/session.vrl" --folders "$work/plugins")"
-printf 'report                     %8s ms\n' \
+printf 'report                   %s\n' \
   "$(measure "$cli" report --output "$work/report.txt" --folders "$work/plugins" --projects "${names[@]}")"
