@@ -112,6 +112,7 @@ failures)
     printf '{"version": "2.0", "plugin_folders": ["%s"]}' "$root/plugins/VST3" >"$root/version.vrl"
     printf '{"version": "1.0", "step": "2"}' >"$root/wrong_type.vrl"
     printf '\xef\xbb\xbf{"version": "1.0", "plugin_folders": ["/x"]}' >"$root/bom.vrl"
+    mkfifo "$root/pipe.vrl" # nobody writes it: refused, not waited for
     while IFS='|' read -r expected message args; do
         eval "set -- $args"
         run "$@"
@@ -127,13 +128,15 @@ failures)
 1|"step" is not a whole number|--output "$root/r4.txt" --session "$root/wrong_type.vrl"
 1|byte-order mark|--output "$root/r5.txt" --session "$root/bom.vrl"
 1|No such file or directory|--output "$root/r6.txt" --session "$root/absent.vrl"
+1|/dev/zero: Not a regular file|--output "$root/r11.txt" --session /dev/zero
+1|pipe.vrl: Not a regular file|--output "$root/r12.txt" --session "$root/pipe.vrl"
 2|--output|--projects "$root/song_a.rpp" --folders "$root/plugins"
 2|--folders|--output "$root/r7.txt" --projects "$root/song_a.rpp"
 2|--projects|--output "$root/r8.txt" --folders "$root/plugins"
 2|excludes|--output "$root/r9.txt" --session "$root/no_folders.vrl" --projects "$root/song_a.rpp" --folders "$root/plugins"
 2|--session|--output "$root/r10.txt"
 CASES
-    for n in 1 2 3 4 5 6 7 8 9 10; do
+    for n in 1 2 3 4 5 6 7 8 9 10 11 12; do
         [ ! -e "$root/r$n.txt" ] || fail "a report r$n.txt was written"
     done
     [ ! -e "$root/none" ] || fail "a folder was created"
