@@ -24,9 +24,10 @@ namespace vireloup {
 // file is either wholly replaced or left as it was; the new file carries the
 // earlier owner, group and permissions. A file that cannot be replaced that
 // way and stay the same file to its users (one with several names, one reached
-// through a link, one owned by someone else, or one in a folder where nothing
-// can be made) is written in place, and its earlier contents, when they can be
-// read, are put back after a failure.
+// through a link, one whose owner, group or permissions the writer could not
+// give a new file, or one in a folder where nothing can be made) is written in
+// place, and its earlier contents, when they can be read, are put back after
+// a failure.
 // Returns the system's description of the failure, naming the path.
 std::expected<void, std::string> write_text_file(const std::string& path, std::string_view text,
                                                  LineEnding line_ending);
