@@ -21,13 +21,17 @@ struct SessionData {
     std::optional<std::vector<std::string>> rpp_files;
     std::optional<std::vector<std::string>> plugin_folders;
     std::optional<AnalyzedPlugins> analyzed_plugins;
+    // "files" when the plug-ins are identified by their files; absent for the
+    // names mode, the default.
+    std::optional<std::string> match;
     friend bool operator==(const SessionData&, const SessionData&) = default;
 };
 
 // The session as the window holds it; the writer adds version and timestamp.
 SessionData make_session_data(int step, const std::vector<std::string>& rpp_files,
                               const std::vector<std::string>& plugin_folders,
-                              const AnalyzedPlugins& analyzed_plugins, const LocalDateTime& saved_at);
+                              const AnalyzedPlugins& analyzed_plugins, const LocalDateTime& saved_at,
+                              bool match_by_files = false);
 
 // The file's text with '\n' line breaks and no break after the final brace.
 std::string session_file_text(const SessionData& data);

@@ -174,6 +174,12 @@ SessionParse session_from_json(const Json& root, const std::vector<std::string>&
             return cannot_load(wrong_type("analyzed_plugins", "an object of arrays of strings"));
         }
     }
+    if (const auto it = root.find("match"); it != root.end()) {
+        if (!it->is_string()) {
+            return cannot_load(wrong_type("match", "a string"));
+        }
+        data.match = it->get<std::string>();
+    }
     return {std::move(data), {}};
 }
 

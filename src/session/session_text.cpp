@@ -8,7 +8,8 @@ namespace vireloup {
 
 SessionData make_session_data(int step, const std::vector<std::string>& rpp_files,
                               const std::vector<std::string>& plugin_folders,
-                              const AnalyzedPlugins& analyzed_plugins, const LocalDateTime& saved_at)
+                              const AnalyzedPlugins& analyzed_plugins, const LocalDateTime& saved_at,
+                              bool match_by_files)
 {
     SessionData data;
     data.version = session_format_version;
@@ -17,6 +18,9 @@ SessionData make_session_data(int step, const std::vector<std::string>& rpp_file
     data.rpp_files = rpp_files;
     data.plugin_folders = plugin_folders;
     data.analyzed_plugins = analyzed_plugins;
+    if (match_by_files) {
+        data.match = "files";
+    }
     return data;
 }
 
@@ -44,6 +48,9 @@ std::string session_file_text(const SessionData& data)
             analyzed.set(project, ordered_json(names));
         }
         root["analyzed_plugins"] = analyzed.take();
+    }
+    if (data.match) {
+        root["match"] = *data.match;
     }
     // write_session_file refuses paths that are not valid UTF-8; names come
     // from decoded projects and are valid UTF-8. Should one not be, it is

@@ -62,6 +62,9 @@ TEST(SessionWrite, MatchesTheGoldenFilesByteForByte)
         {"golden_crlf.vrl", full_session(), LineEnding::CrLf},
         {"golden_before_analysis.vrl", make_session_data(1, {"/a.rpp"}, {}, {}, {2025, 3, 7, 14, 5, 9, 0}),
          LineEnding::Lf},
+        {"golden_match_files.vrl",
+         make_session_data(2, {"/a.rpp"}, {"/vst"}, {}, {2025, 3, 7, 14, 5, 9, 0}, /*match_by_files=*/true),
+         LineEnding::Lf},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -211,6 +214,7 @@ TEST(SessionRead, RefusesBrokenFiles)
          "\"analyzed_plugins\" is not an object of arrays of strings"},
         {"analyzed_value_string.vrl", Kind::CannotLoad, "\"analyzed_plugins\" is not an object"},
         {"analyzed_nested_array.vrl", Kind::CannotLoad, "\"analyzed_plugins\" is not an object"},
+        {"match_boolean.vrl", Kind::CannotLoad, "\"match\" is not a string"},
         {"no_such_file.vrl", Kind::CannotLoad, "refused/no_such_file.vrl: No such file or directory"},
     };
     for (const auto& c : cases) {
@@ -268,7 +272,10 @@ TEST(SessionRead, TakesMembersAsTheFileHoldsThem)
         const char* text;
         std::optional<int> step;
         std::optional<std::string> timestamp;
+        std::optional<std::string> match = std::nullopt;
     } cases[] = {
+        {R"({"version": "1.0", "step": 2, "match": "files"})", 2, std::nullopt, "files"},
+        {R"({"version": "1.0", "step": 2, "match": "names"})", 2, std::nullopt, "names"},
         {R"({"version": "1.0", "step": 2.0})", 2, std::nullopt},
         {R"({"version": "1.0", "step": 7, "timestamp": "yesterday"})", 7, "yesterday"},
         {R"({"version": "1.0", "step": -2147483648})", -2147483648, std::nullopt},
@@ -284,6 +291,7 @@ TEST(SessionRead, TakesMembersAsTheFileHoldsThem)
         ASSERT_TRUE(loaded.has_value()) << loaded.error().description;
         EXPECT_EQ(loaded->step, c.step);
         EXPECT_EQ(loaded->timestamp, c.timestamp);
+        EXPECT_EQ(loaded->match, c.match);
     }
 }
 
