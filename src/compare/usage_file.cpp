@@ -12,23 +12,6 @@ namespace vireloup {
 
 namespace {
 
-std::string_view format_text(PluginFormat format)
-{
-    switch (format) {
-    case PluginFormat::Vst2:
-        return "vst2";
-    case PluginFormat::Vst3:
-        return "vst3";
-    case PluginFormat::Clap:
-        return "clap";
-    case PluginFormat::Lv2:
-        return "lv2";
-    case PluginFormat::Au:
-        return "au";
-    }
-    return {};
-}
-
 std::string csv_field(std::string_view value)
 {
     if (value.find_first_of("\",\r\n") == std::string_view::npos) {
@@ -98,7 +81,7 @@ std::string usage_csv_text(const PluginUsage& usage, const UsageSummary& summary
     std::string text;
     add_row(text, {"name", "format", "file", "path", "used", "used_by"});
     for (const auto& plugin : usage.plugins) {
-        add_row(text, {plugin_stem(plugin.plugin.file), format_text(plugin.plugin.format), plugin.plugin.file,
+        add_row(text, {plugin_stem(plugin.plugin.file), plugin_format_name(plugin.plugin.format), plugin.plugin.file,
                        plugin.plugin.path, plugin.used() ? "yes" : "no",
                        uses_text(lines_by_project(plugin.used_by))});
     }
@@ -114,7 +97,7 @@ std::string usage_json_text(const PluginUsage& usage, const UsageSummary& summar
     nlohmann::ordered_json plugins = nlohmann::ordered_json::array();
     for (const auto& plugin : usage.plugins) {
         plugins.push_back({{"name", plugin_stem(plugin.plugin.file)},
-                           {"format", format_text(plugin.plugin.format)},
+                           {"format", plugin_format_name(plugin.plugin.format)},
                            {"file", plugin.plugin.file},
                            {"path", plugin.plugin.path},
                            {"used", plugin.used()},
