@@ -16,7 +16,11 @@ namespace vireloup::app {
 
 namespace {
 
-using ReadResult = std::expected<PluginNameSet, std::string>;
+// A project's names and, in the files mode, its FX instances.
+struct ReadResult {
+    std::expected<PluginNameSet, std::string> names;
+    std::optional<std::vector<FxReference>> references;
+};
 
 // Whatever way a run ends, the reads it queued and that have not begun are
 // called off (they return at once without reading). A failure that escapes
@@ -68,18 +72,28 @@ void RPPPluginExtractorApp::analyze_rpp_files()
         progress->setMaximum(static_cast<int>(projects.size()));
         progress->setValue(0);
         analyzed_plugins.clear();
+        project_references.clear();
+        const bool keep_references = match_by_files;
 
         // Every project is queued at once; the worker threads read ahead of
         // the one whose result is taken next, in list order.
         std::vector<QFuture<ReadResult>> reads;
         reads.reserve(projects.size());
         for (const std::string& path : projects) {
-            reads.push_back(work.start([reader = services.read_project, path,
+            reads.push_back(work.start([reader = services.read_project,
+                                        reference_reader = services.read_references, keep_references, path,
                                         run = run_end.token()](std::stop_token stop) -> ReadResult {
                 if (stop.stop_requested() || run.stop_requested()) {
-                    return std::unexpected(std::string("stopped"));
+                    return {std::unexpected(std::string("stopped")), std::nullopt};
                 }
-                return reader(path);
+                ReadResult read{reader(path), std::nullopt};
+                if (keep_references && read.names) {
+                    // When this read fails, Analyze reads the project again.
+                    if (auto references = reference_reader(path)) {
+                        read.references = std::move(*references);
+                    }
+                }
+                return read;
             }));
         }
 
@@ -96,13 +110,16 @@ void RPPPluginExtractorApp::analyze_rpp_files()
             if (!result) {
                 return; // the window is closing
             }
-            if (*result) {
-                analyzed_plugins.insert_or_assign(projects[i], std::move(**result));
+            if (result->names) {
+                analyzed_plugins.insert_or_assign(projects[i], std::move(*result->names));
+                if (result->references) {
+                    project_references.insert_or_assign(projects[i], std::move(*result->references));
+                }
             } else {
                 ++failures;
                 dialogs().show_error(QStringLiteral("Error"),
                                      QStringLiteral("Error reading %1:\n%2")
-                                         .arg(name, QString::fromStdString(result->error())));
+                                         .arg(name, QString::fromStdString(result->names.error())));
             }
             progress->setValue(static_cast<int>(i + 1));
         }

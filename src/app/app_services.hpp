@@ -4,6 +4,8 @@
 #include "common/local_time.hpp"
 #include "common/platform.hpp"
 #include "common/plugin_names.hpp"
+#include "project/fx_reference.hpp"
+#include "reaper/plugin_cache.hpp"
 
 #include <QString>
 
@@ -12,6 +14,7 @@
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vireloup::app {
 
@@ -19,6 +22,14 @@ namespace vireloup::app {
 // not be read. Called on worker threads, several at a time: it must not touch
 // the window.
 using ProjectReader = std::function<std::expected<PluginNameSet, std::string>(const std::string& path)>;
+
+// Reads the FX instances of one project, for the files mode. Called on
+// worker threads like ProjectReader.
+using ReferenceReader =
+    std::function<std::expected<std::vector<FxReference>, std::string>(const std::string& path)>;
+
+// Reads Reaper's plug-in cache, for the files mode; called off the window's thread.
+using CacheReader = std::function<PluginCache()>;
 
 // Hands a written report to the desktop's default application: nothing, or
 // why the application could not be started.
@@ -31,8 +42,14 @@ struct AppServices {
     Dialogs* dialogs = nullptr;   // every file dialog, folder dialog and message box
     const Clock* clock = nullptr; // time stamps of default file names
     Platform platform = host_platform();
-    ReportOpener open_report;   // empty: the report is not opened
-    ProjectReader read_project; // empty: vireloup::extract_plugins
+    ReportOpener open_report;        // empty: the report is not opened
+    ProjectReader read_project;      // empty: vireloup::extract_plugins
+    ReferenceReader read_references; // empty: vireloup::read_fx_references
+    CacheReader read_cache;          // empty: no cache
+
+    // The file of the window's remembered choices (an INI file); empty: the
+    // program's own settings of this user.
+    QString settings_file;
 
     // Whether JPEG decoding is available (decided once at start, see
     // image_support.hpp) and the folder that holds the program's own files

@@ -2,8 +2,11 @@
 #include "app/file_types.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 #include "app/window_style.hpp"
+#include "compare/identity_match.hpp"
 #include "compare/report.hpp"
 #include "compare/unused_plugins.hpp"
+#include "compare/usage_report.hpp"
+#include "inventory/all_formats_scan.hpp"
 #include "inventory/plugin_inventory.hpp"
 
 #include <QFont>
@@ -149,6 +152,126 @@ private:
     State state_ = State::Waiting;
 };
 
+// The end of a run that wrote its report: the window put back, the results
+// box, and the report opened if the user wants.
+void show_results(RPPPluginExtractorApp& app, WaitingState& waiting, const std::string& results,
+                  const std::string& report_path)
+{
+    waiting.finish();
+
+    app.set_status(QStringLiteral("Analysis complete!"), QString::fromLatin1(style::status_ready));
+    app.set_status_font(style::status_font());
+    app.dialogs().show_info(QStringLiteral("Results"), QString::fromStdString(results));
+    if (!app.dialogs().ask_yes_no(QStringLiteral("Open report"),
+                                  QStringLiteral("Do you want to open the report now?"))) {
+        return;
+    }
+    if (!app.services.open_report) {
+        return;
+    }
+    const std::expected<void, std::string> opened = app.services.open_report(report_path);
+    if (!opened) {
+        app.dialogs().show_warning(
+            QStringLiteral("Open report"),
+            QStringLiteral("The report could not be opened (%1).\nIt is saved at:\n%2")
+                .arg(QString::fromStdString(opened.error()), QString::fromStdString(report_path)));
+    }
+}
+
+using WriteResult = std::expected<void, std::string>;
+
+// What the files mode gives the results box.
+struct FilesModeResult {
+    WriteResult written;
+    UsageSummary summary;
+    std::size_t unreadable = 0; // analysed projects whose FX instances could not be read
+};
+
+// The analysed projects' FX instances: those kept by the analysis, the others
+// read now.
+std::pair<std::vector<ProjectReferences>, std::size_t>
+references_of(const AnalyzedPlugins& analyzed, const OrderedMap<std::string, std::vector<FxReference>>& kept,
+              const ReferenceReader& read, const std::stop_token& stop)
+{
+    std::vector<ProjectReferences> projects;
+    std::size_t unreadable = 0;
+    for (const auto& [project, names] : analyzed) {
+        if (stop.stop_requested()) {
+            break;
+        }
+        if (const auto* references = kept.find(project)) {
+            projects.push_back({project, *references});
+        } else if (auto read_now = read(project)) {
+            projects.push_back({project, std::move(*read_now)});
+        } else {
+            ++unreadable;
+        }
+    }
+    return {std::move(projects), unreadable};
+}
+
+// The files mode's stages, after the report's name was chosen: the full
+// inventory, the projects' FX instances and Reaper's cache, the matching,
+// the report. The results box's text; nothing when the window is closing
+// (the run abandoned) or the report could not be written (after its box).
+template <typename Stage>
+std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const std::string& report_path,
+                                            const Stage& stage, WaitingState& waiting)
+{
+    stage("Scanning plugin folders...");
+    const auto installed = shared_result(run_stage<std::vector<InstalledPlugin>>(
+        app.work, "scanning plugin folders",
+        [folders = app.plugin_folders, platform = app.platform()](std::stop_token stop) {
+            return scan_all_formats(folders, platform, stop);
+        }));
+    if (!installed) {
+        waiting.abandon();
+        return std::nullopt;
+    }
+
+    stage("Analyzing used plugins...");
+    using Projects = std::pair<std::vector<ProjectReferences>, std::size_t>;
+    const auto projects = shared_result(run_stage<Projects>(
+        app.work, "reading the projects' plug-ins",
+        [analyzed = app.analyzed_plugins, kept = app.project_references, read = app.services.read_references](
+            std::stop_token stop) { return references_of(analyzed, kept, read, stop); }));
+    if (!projects) {
+        waiting.abandon();
+        return std::nullopt;
+    }
+
+    stage("Comparison in progress...");
+    const auto outcome = run_stage<FilesModeResult>(
+        app.work, "comparing",
+        [installed, projects, read_cache = app.services.read_cache, report_path,
+         clock = app.services.clock](std::stop_token) {
+            // Offline instances count as used: the window has no choice for it.
+            const PluginCache cache = read_cache ? read_cache() : PluginCache{};
+            const PluginUsage usage = match_plugin_usage(projects->first, *installed, cache);
+            UsageSummary summary = summarize_usage(usage);
+            WriteResult written = export_usage_report(usage, summary, report_path, *clock);
+            return FilesModeResult{std::move(written), std::move(summary), projects->second};
+        });
+    if (!outcome) {
+        waiting.abandon();
+        return std::nullopt;
+    }
+    if (!outcome->written) {
+        app.dialogs().show_error(QStringLiteral("Error"),
+                                 QStringLiteral("Unable to write output file:\n") +
+                                     QString::fromStdString(outcome->written.error()));
+        return std::nullopt;
+    }
+    if (outcome->unreadable > 0) {
+        app.dialogs().show_warning(
+            QStringLiteral("Warning"),
+            QStringLiteral("%1 file(s) could not be analyzed").arg(outcome->unreadable));
+    }
+    const UsageSummary& summary = outcome->summary;
+    return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
+                        summary.missing.size());
+}
+
 } // namespace
 
 void RPPPluginExtractorApp::compare_and_export()
@@ -172,6 +295,12 @@ void RPPPluginExtractorApp::compare_and_export()
         set_status(QString::fromUtf8(text), QString::fromLatin1(style::status_comparing));
         set_status_font(stage_font());
     };
+    if (match_by_files) {
+        if (const auto results = compare_by_files(*this, report_path, stage, waiting)) {
+            show_results(*this, waiting, *results, report_path);
+        }
+        return;
+    }
 
     // Each stage takes its input from the window when it begins. The jobs own
     // what they read: a run stopped by closing the window returns at once,
@@ -207,7 +336,6 @@ void RPPPluginExtractorApp::compare_and_export()
         return;
     }
 
-    using WriteResult = std::expected<void, std::string>;
     const auto write = run_stage<WriteResult>(
         work, "writing the report",
         [unused, report_path, used_count = used->size(), installed = inventory->size(),
@@ -224,27 +352,8 @@ void RPPPluginExtractorApp::compare_and_export()
                                                           QString::fromStdString(write->error()));
         return;
     }
-    waiting.finish();
-
-    set_status(QStringLiteral("Analysis complete!"), QString::fromLatin1(style::status_ready));
-    set_status_font(style::status_font());
-    dialogs().show_info(
-        QStringLiteral("Results"),
-        QString::fromStdString(results_text(inventory->size(), used->size(), unused->size(), report_path)));
-    if (!dialogs().ask_yes_no(QStringLiteral("Open report"),
-                              QStringLiteral("Do you want to open the report now?"))) {
-        return;
-    }
-    if (!services.open_report) {
-        return;
-    }
-    const std::expected<void, std::string> opened = services.open_report(report_path);
-    if (!opened) {
-        dialogs().show_warning(
-            QStringLiteral("Open report"),
-            QStringLiteral("The report could not be opened (%1).\nIt is saved at:\n%2")
-                .arg(QString::fromStdString(opened.error()), QString::fromStdString(report_path)));
-    }
+    show_results(*this, waiting, results_text(inventory->size(), used->size(), unused->size(), report_path),
+                 report_path);
 }
 
 } // namespace vireloup::app

@@ -25,6 +25,9 @@ int main()
     static char* qt_argv[] = {program_name, nullptr};
     static int qt_argc = 1;
     QApplication application(qt_argc, qt_argv);
+    // Where QSettings keeps the window's remembered choices.
+    QCoreApplication::setOrganizationName(QStringLiteral("Vireloup"));
+    QCoreApplication::setApplicationName(QStringLiteral("vireloup"));
 
     IMAGE_SUPPORT_AVAILABLE = decide_image_support(QImageReader::supportedImageFormats(), std::cout);
 

@@ -5,8 +5,10 @@
 #include "app/window_style.hpp"
 #include "common/path_text.hpp"
 #include "project/extract_plugins.hpp"
+#include "project/read_fx_references.hpp"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFrame>
@@ -26,6 +28,9 @@ RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices a
 {
     if (!services.read_project) {
         services.read_project = &extract_plugins;
+    }
+    if (!services.read_references) {
+        services.read_references = &read_fx_references;
     }
     work.stop_when_closed(root);
 
@@ -48,6 +53,7 @@ RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices a
     plugin_folders.clear();
     analyzed_plugins.clear();
     step = 1;
+    match_by_files = remembered_match_by_files();
 
     create_widgets();
     // The minimum size holds from the start, not only once the window shows.
@@ -138,6 +144,9 @@ void RPPPluginExtractorApp::set_busy(bool on)
     }
     for (QPushButton* button : button_frame->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
         button->setEnabled(!on);
+    }
+    if (match_checkbox != nullptr) {
+        match_checkbox->setEnabled(!on);
     }
     if (on) {
         next_button->setEnabled(false);

@@ -2,7 +2,9 @@
 
 #include "app/app_services.hpp"
 #include "app/background_work.hpp"
+#include "common/ordered_map.hpp"
 #include "common/plugin_names.hpp"
+#include "project/fx_reference.hpp"
 
 #include <QMargins>
 #include <QString>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QFont;
 class QFrame;
 class QGridLayout;
@@ -36,6 +39,7 @@ namespace vireloup::app {
 //                        clear_all, update_ui, next_step, switch_to_step1/2
 //   analysis_run.cpp     analyze_rpp_files
 //   compare_run.cpp      compare_and_export
+//   match_choice.cpp     set_match_by_files and its checkbox
 //   session_commands.cpp save_current_session, load_saved_session, show_help
 class RPPPluginExtractorApp {
 public:
@@ -62,6 +66,9 @@ public:
     void switch_to_step1();
     void update_ui();
     void compare_and_export();
+    // The step-2 choice of matching: by plug-in file and ID when on, by name
+    // otherwise. Shown by the checkbox and remembered between runs.
+    void set_match_by_files(bool on);
 
     // ---- Helpers for the commands ----
 
@@ -136,6 +143,10 @@ public:
     std::vector<std::string> plugin_folders; // UTF-8 paths as the dialog gave them
     AnalyzedPlugins analyzed_plugins;
     int step = 1;
+    bool match_by_files = false;
+    // The FX instances of analysed projects, kept when the analysis ran with
+    // match_by_files on; projects missing here are read when Analyze runs.
+    OrderedMap<std::string, std::vector<FxReference>> project_references;
 
     // ---- Widgets (owned by content) ----
     QLabel* title_label = nullptr;
@@ -146,6 +157,7 @@ public:
     QProgressBar* progress = nullptr;
     QLabel* status_label = nullptr;
     QPushButton* next_button = nullptr;
+    QCheckBox* match_checkbox = nullptr; // in the step-2 button row; null at step 1
 
     // The window's grid (rows 0 to 9, column 0). Row 6 holds `progress`; a
     // run that hides it may place its own widget in that cell.
@@ -165,6 +177,8 @@ private:
     QPushButton* make_command_button(QWidget* row, const QString& text,
                                      void (RPPPluginExtractorApp::*command)());
     void rebuild_step_buttons(int for_step);
+    void add_match_checkbox();
+    bool remembered_match_by_files() const;
     void set_busy(bool on);
     void build_title_area(QWidget* container);
 

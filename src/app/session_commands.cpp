@@ -38,7 +38,8 @@ void RPPPluginExtractorApp::save_current_session()
         dialogs().show_warning(QStringLiteral("Warning"), QStringLiteral("No data to save!"));
         return;
     }
-    const auto path = save_session(dialogs(), clock(), rpp_files, plugin_folders, analyzed_plugins, step);
+    const auto path =
+        save_session(dialogs(), clock(), rpp_files, plugin_folders, analyzed_plugins, step, match_by_files);
     if (path) {
         dialogs().show_info(QStringLiteral("Session saved"),
                             QStringLiteral("Session saved successfully!\n\n") +
@@ -58,6 +59,8 @@ void RPPPluginExtractorApp::load_saved_session()
     rpp_files = std::move(loaded->rpp_files).value_or(std::vector<std::string>{});
     plugin_folders = std::move(loaded->plugin_folders).value_or(std::vector<std::string>{});
     analyzed_plugins = std::move(loaded->analyzed_plugins).value_or(AnalyzedPlugins{});
+    project_references.clear();
+    set_match_by_files(loaded->match == "files");
 
     if (loaded_step != step) {
         if (loaded_step == 2) {

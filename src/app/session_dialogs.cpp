@@ -7,7 +7,8 @@ namespace vireloup::app {
 std::optional<std::string> save_session(Dialogs& dialogs, const Clock& clock,
                                         const std::vector<std::string>& rpp_files,
                                         const std::vector<std::string>& plugin_folders,
-                                        const AnalyzedPlugins& analyzed_plugins, int step)
+                                        const AnalyzedPlugins& analyzed_plugins, int step,
+                                        bool match_by_files)
 {
     const QString initial_name =
         QStringLiteral("session_reaper_") + QString::fromStdString(format_file_stamp(clock.now())) + ".vrl";
@@ -18,7 +19,7 @@ std::optional<std::string> save_session(Dialogs& dialogs, const Clock& clock,
     }
     const std::string path = chosen.toStdString();
     const SessionData data =
-        make_session_data(step, rpp_files, plugin_folders, analyzed_plugins, clock.now());
+        make_session_data(step, rpp_files, plugin_folders, analyzed_plugins, clock.now(), match_by_files);
     if (const auto written = write_session_file(path, data); !written) {
         dialogs.show_error(QStringLiteral("Error"), QStringLiteral("Unable to save session:\n") +
                                                         QString::fromStdString(written.error()));

@@ -18,7 +18,8 @@ namespace vireloup::app {
 std::optional<std::string> save_session(Dialogs& dialogs, const Clock& clock,
                                         const std::vector<std::string>& rpp_files,
                                         const std::vector<std::string>& plugin_folders,
-                                        const AnalyzedPlugins& analyzed_plugins, int step);
+                                        const AnalyzedPlugins& analyzed_plugins, int step,
+                                        bool match_by_files = false);
 
 // Asks for a session file ("Load session") and reads it. Nothing when
 // cancelled, or after the box of a refused file: the reader's error, another

@@ -224,6 +224,7 @@ void RPPPluginExtractorApp::rebuild_step_buttons(int for_step)
     for (QWidget* old : button_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         delete old;
     }
+    match_checkbox = nullptr;
     if (for_step == 1) {
         make_command_button(button_frame, QStringLiteral("Add RPP files"),
                             &RPPPluginExtractorApp::add_rpp_files);
@@ -234,6 +235,9 @@ void RPPPluginExtractorApp::rebuild_step_buttons(int for_step)
     make_command_button(button_frame, QStringLiteral("Remove selection"),
                         &RPPPluginExtractorApp::remove_items);
     make_command_button(button_frame, QStringLiteral("Remove all"), &RPPPluginExtractorApp::clear_all);
+    if (for_step == 2) {
+        add_match_checkbox();
+    }
 }
 
 } // namespace vireloup::app

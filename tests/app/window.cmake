@@ -19,3 +19,6 @@ vireloup_add_gtest(window_real_dialogs_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_real_dialogs_test.cpp
   LIBS vireloup_window_test_fixture
   TIMEOUT 60)
+vireloup_add_gtest(window_match_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_match_test.cpp
+  LIBS vireloup_window_test_fixture)

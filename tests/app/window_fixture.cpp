@@ -20,6 +20,12 @@ Window::Window(WindowOptions options)
             return std::expected<PluginNameSet, std::string>(PluginNameSet{});
         };
     }
+    services.read_references = options.references ? options.references : [](const std::string&) {
+        return std::expected<std::vector<FxReference>, std::string>(std::vector<FxReference>{});
+    };
+    services.settings_file = options.settings_file.isEmpty()
+                                 ? empty_dir.filePath(QStringLiteral("settings.ini"))
+                                 : options.settings_file;
     services.console = &console;
     services.errors = &errors;
     app = std::make_unique<RPPPluginExtractorApp>(&root, std::move(services));

@@ -31,8 +31,12 @@ struct WindowOptions {
     bool image_support = true;
     // Folder searched for the title image; empty: a new empty folder.
     QString resource_dir;
-    ProjectReader reader;     // empty: every project reads as having no plug-in
-    bool real_reader = false; // the program's own project reading instead
+    ProjectReader reader;       // empty: every project reads as having no plug-in
+    bool real_reader = false;   // the program's own project reading instead
+    ReferenceReader references; // empty: every project reads as having no FX instance
+    // The window's remembered choices; empty: a new file in the window's own
+    // temporary folder, so no test sees another's or the user's.
+    QString settings_file;
     Platform platform = Platform::Linux;
 
     WindowOptions& without_image_support()

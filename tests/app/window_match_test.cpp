@@ -1,0 +1,182 @@
+// The step-2 choice of matching by plug-in file and ID: the checkbox, its
+// remembered value, the session member, and Analyze in that mode.
+#include "compare_test_support.hpp"
+#include "window_fixture.hpp"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace vireloup::app::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const QString box_text = QStringLiteral("Identify plug-ins by their files (more accurate)");
+
+QCheckBox* checkbox(Window& w)
+{
+    const QList<QCheckBox*> boxes = w.root.findChildren<QCheckBox*>();
+    return boxes.size() == 1 ? boxes.front() : nullptr;
+}
+
+FxReference vst(std::size_t line, const std::string& description, const std::string& file)
+{
+    FxReference reference;
+    reference.line = line;
+    reference.tag = "VST";
+    reference.description = description;
+    reference.file = file;
+    reference.file_name = file;
+    return reference;
+}
+
+TEST(MatchChoice, StepTwoCheckboxOffByDefaultInTheButtonRowAndRemembered)
+{
+    QTemporaryDir dir;
+    WindowOptions options;
+    options.settings_file = dir.filePath("settings.ini");
+    {
+        Window w(options);
+        EXPECT_EQ(checkbox(w), nullptr) << "step 1 has none";
+        w->switch_to_step2();
+        QCheckBox* box = checkbox(w);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), box_text);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(box->parentWidget(), w->button_frame) << "no row of its own";
+        EXPECT_FALSE(w->match_by_files);
+
+        box->click();
+        EXPECT_TRUE(w->match_by_files);
+        w->switch_to_step1();
+        EXPECT_EQ(checkbox(w), nullptr);
+        EXPECT_TRUE(w->match_by_files) << "the choice outlives the step";
+    }
+    Window again(options);
+    EXPECT_TRUE(again->match_by_files);
+    again->switch_to_step2();
+    ASSERT_NE(checkbox(again), nullptr);
+    EXPECT_TRUE(checkbox(again)->isChecked());
+    checkbox(again)->click();
+    EXPECT_FALSE(Window(options)->match_by_files);
+}
+
+TEST(MatchChoice, SessionRecordsTheFilesModeOnly)
+{
+    QTemporaryDir dir;
+    Window w;
+    w->rpp_files = {"/p/a.rpp"};
+    w->switch_to_step2();
+    const QString names_session = dir.filePath("names.vrl");
+    const QString files_session = dir.filePath("files.vrl");
+    w.dialogs.answer_save_file(names_session);
+    w->save_current_session();
+    checkbox(w)->click();
+    w.dialogs.answer_save_file(files_session);
+    w->save_current_session();
+
+    EXPECT_FALSE(read_text(names_session).contains("match"));
+    EXPECT_THAT(read_text(files_session).toStdString(), HasSubstr("\"match\": \"files\""));
+
+    // Loading sets the box from the file: off without the member.
+    w.dialogs.answer_open_file(names_session);
+    w->load_saved_session();
+    EXPECT_FALSE(w->match_by_files);
+    EXPECT_FALSE(checkbox(w)->isChecked());
+    w.dialogs.answer_open_file(files_session);
+    w->load_saved_session();
+    EXPECT_TRUE(w->match_by_files);
+    EXPECT_TRUE(checkbox(w)->isChecked());
+}
+
+TEST(MatchChoice, AnalyzeMatchesByFileWithReferencesKeptByTheAnalysis)
+{
+    QTemporaryDir dir;
+    make_files(dir.filePath("plugins"), {"FabFilter Pro-Q 3.vst3", "Pro-Q 3.vst3", "Other.vst3"});
+    std::mutex mutex;
+    std::vector<std::string> reads;
+    WindowOptions options;
+    options.reader = [](const std::string&) {
+        return std::expected<PluginNameSet, std::string>(PluginNameSet{"Pro-Q 3"});
+    };
+    options.references = [&](const std::string& path) {
+        const std::lock_guard lock(mutex);
+        reads.push_back(path);
+        return std::expected<std::vector<FxReference>, std::string>(
+            std::vector<FxReference>{vst(3, "VST3: Pro-Q 3 (FabFilter)", "FabFilter Pro-Q 3.vst3"),
+                                     vst(9, "VST: Gone (Nobody)", "Gone.dll")});
+    };
+    Window w(options);
+    w->set_match_by_files(true);
+    w->rpp_files = {"/p/a.rpp"};
+    w->analyze_rpp_files();
+    ASSERT_EQ(w->step, 2);
+    EXPECT_THAT(reads, ElementsAre("/p/a.rpp")) << "kept by the analysis";
+    EXPECT_TRUE(w->project_references.contains("/p/a.rpp"));
+
+    w.dialogs.answer_folder(dir.filePath("plugins"));
+    w->add_plugin_folder();
+    const QString report = dir.filePath("report.txt");
+    w.dialogs.clear_calls();
+    w.dialogs.answer_save_file(report).answer_yes_no(false);
+    w.button("Analyze")->click();
+
+    EXPECT_THAT(reads, ElementsAre("/p/a.rpp")) << "not read again";
+    const QString expected_results = QString::fromUtf8("Analysis complete!\n\n"
+                                                       "\xF0\x9F\x93\x8A Statistics:\n"
+                                                       "  \xE2\x80\xA2 Installed plugins: 3\n"
+                                                       "  \xE2\x80\xA2 Used plugins: 1\n"
+                                                       "  \xE2\x80\xA2 UNUSED plugins: 2\n"
+                                                       "  \xE2\x80\xA2 Missing plugins (needed, not in these "
+                                                       "folders): 1\n\n"
+                                                       "  \xE2\x80\xA2 Percentage unused: 66.7%\n\n"
+                                                       "\xF0\x9F\x93\x84 Report saved to:\n") +
+                                     report;
+    EXPECT_THAT(w.dialogs.boxes(),
+                ElementsAre(Box{DialogKind::Info, "Results", expected_results},
+                            Box{DialogKind::YesNo, "Open report", "Do you want to open the report now?"}));
+    const QString text = read_text(report);
+    EXPECT_TRUE(text.contains("Matching: by plug-in file and ID\n"));
+    // "Pro-Q 3.vst3" would be used by name; by file it is not.
+    EXPECT_TRUE(text.contains("    File: Pro-Q 3.vst3\n"));
+    EXPECT_TRUE(text.contains("    Used by: /p/a.rpp (line 3)\n"));
+    EXPECT_TRUE(text.contains("    Needed by: /p/a.rpp (line 9)\n"));
+    for (QPushButton* button : w.buttons()) {
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    }
+    EXPECT_TRUE(checkbox(w)->isEnabled());
+}
+
+TEST(MatchChoice, TurnedOnAfterTheAnalysisReadsTheReferencesAtAnalyze)
+{
+    QTemporaryDir dir;
+    make_files(dir.filePath("plugins"), {"Tide EQ 3.vst3"});
+    std::atomic<int> reads = 0;
+    WindowOptions options;
+    options.references = [&](const std::string&) {
+        ++reads;
+        return std::expected<std::vector<FxReference>, std::string>(
+            std::vector<FxReference>{vst(1, "VST3: T3 (North)", "Tide EQ 3.vst3")});
+    };
+    Window w(options);
+    w->rpp_files = {"/p/a.rpp", "/p/b.rpp"};
+    w->analyze_rpp_files();
+    EXPECT_EQ(reads, 0);
+    checkbox(w)->click();
+    w.dialogs.answer_folder(dir.filePath("plugins"));
+    w->add_plugin_folder();
+    w.dialogs.answer_save_file(dir.filePath("report.txt")).answer_yes_no(false);
+    w->compare_and_export();
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(read_text(dir.filePath("report.txt")).contains("    Used by: /p/a.rpp (line 1)\n"));
+}
+
+} // namespace
+} // namespace vireloup::app::testing
