@@ -3,6 +3,7 @@
 #include "common/descriptor_name.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -277,9 +278,72 @@ int write_opened(const std::string& path, int fd, std::string_view bytes, const 
     return write_in_place(path, fd, existing, bytes, write_call);
 }
 
+// Gives the finished temporary file the name `name` in the folder, unless a
+// file of that name appeared meanwhile. False when the folder's file system
+// offers no way to do that without replacing (the temporary file is then
+// still there).
+bool publish_without_replacing(const Folder& folder, const std::string& temporary, const std::string& name,
+                               int& error)
+{
+    if (::renameat2(folder.fd(), temporary.c_str(), folder.fd(), name.c_str(), RENAME_NOREPLACE) == 0) {
+        error = 0;
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        error = errno;
+        return true;
+    }
+    // No RENAME_NOREPLACE here: a second name, then the temporary one dropped.
+    if (::linkat(folder.fd(), temporary.c_str(), folder.fd(), name.c_str(), 0) == 0) {
+        ::unlinkat(folder.fd(), temporary.c_str(), 0);
+        error = 0;
+        return true;
+    }
+    if (errno == EEXIST) {
+        error = EEXIST;
+        return true;
+    }
+    return false;
+}
+
+// Creates the file at `path` from a finished temporary file beside it, so
+// that the name never shows a part-written file; nothing when no temporary
+// file can be made or named there.
+std::optional<int> create_whole(const std::string& path, std::string_view bytes, const WriteCall& write_call)
+{
+    const Folder folder(::open(parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd() < 0) {
+        return std::nullopt;
+    }
+    auto temporary = create_temporary_in(folder);
+    if (!temporary) {
+        return std::nullopt;
+    }
+    const auto& [fd, temporary_name] = *temporary;
+    const int error = finish_file(fd, bytes, write_call);
+    if (error != 0) {
+        ::unlinkat(folder.fd(), temporary_name.c_str(), 0);
+        return error;
+    }
+    int publish_error = 0;
+    if (publish_without_replacing(folder, temporary_name, name_of(path), publish_error) && publish_error == 0) {
+        return 0;
+    }
+    ::unlinkat(folder.fd(), temporary_name.c_str(), 0);
+    if (publish_error != 0 && publish_error != EEXIST) {
+        return publish_error;
+    }
+    return std::nullopt;
+}
+
 // Creates the file at `path`; a failed write leaves no file behind.
 int write_new(const std::string& path, std::string_view bytes, const WriteCall& write_call)
 {
+    if (const auto created = create_whole(path, bytes, write_call)) {
+        return *created;
+    }
+    // The name was taken meanwhile, or the folder's file system cannot name
+    // a finished file: the file is made and written where it stands.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
         // A symbolic link to a file that does not exist yet (the kernel

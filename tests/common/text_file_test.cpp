@@ -192,6 +192,23 @@ TEST(TextFile, FailedWriteOfANewFileLeavesNothing)
     EXPECT_TRUE(dir.names().empty());
 }
 
+// A new file appears under its name only once it is whole: while it is being
+// written, nothing (no empty or part-written file) stands there.
+TEST(TextFile, NewFileAppearsOnlyWhenWhole)
+{
+    TempDir dir;
+    const std::string path = dir / "new.txt";
+    bool seen_during_write = false;
+    const WriteCall watching = [&](int fd, const char* data, std::size_t size) -> long {
+        seen_during_write = seen_during_write || fs::exists(fs::symlink_status(path));
+        return static_cast<long>(::write(fd, data, size));
+    };
+    ASSERT_TRUE(write_text_file(path, "text\n", LineEnding::Lf, watching).has_value());
+    EXPECT_FALSE(seen_during_write);
+    EXPECT_EQ(read_bytes(path), "text\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"new.txt"});
+}
+
 TEST(TextFile, ShortAndInterruptedWritesAreCarriedOn)
 {
     TempDir dir;
