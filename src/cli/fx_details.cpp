@@ -3,48 +3,134 @@
 #include "cli/commands.hpp"
 #include "cli/parallel_reads.hpp"
 #include "cli/standard_output.hpp"
-#include "common/json_object_builder.hpp"
 #include "project/read_fx_references.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <array>
 #include <cerrno>
 #include <iostream>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
+
+// Written straight into text rather than through JSON values: a large
+// project holds tens of thousands of instances, and building and destroying
+// a value per member would cost more than reading the project. The layout is
+// nlohmann's dump(2), as the other subcommands print.
 
 namespace vireloup::cli {
 
 namespace {
 
-nlohmann::ordered_json optional_json(const std::optional<std::string>& value)
+// A JSON string as nlohmann writes it (control characters escaped, the rest
+// as itself). The parts of cleaned project text are well-formed UTF-8.
+void append_string(std::string& out, std::string_view text)
 {
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(text, plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    out.append(text, plain);
+    out += '"';
+}
+
+void append_member(std::string& out, std::string_view key, const std::optional<std::string>& value, bool last)
+{
+    out += "      \"";
+    out += key;
+    out += "\": ";
+    if (value) {
+        append_string(out, *value);
+    } else {
+        out += "null";
+    }
+    out += last ? "\n" : ",\n";
+}
+
+void append_reference(std::string& out, const FxReference& reference)
+{
+    out += "    {\n      \"line\": ";
+    out += std::to_string(reference.line);
+    out += ",\n      \"tag\": ";
+    append_string(out, reference.tag);
+    out += ",\n";
+    const std::array<std::pair<std::string_view, const std::optional<std::string>*>, 15> members = {{
+        {"description", &reference.description},
+        {"label", &reference.label},
+        {"name", &reference.name},
+        {"vendor", &reference.vendor},
+        {"channels", &reference.channels},
+        {"file", &reference.file},
+        {"file_name", &reference.file_name},
+        {"shell_id", &reference.shell_id},
+        {"unique_id", &reference.unique_id},
+        {"vst2_id", &reference.vst2_id},
+        {"vst3_guid", &reference.vst3_guid},
+        {"clap_id", &reference.clap_id},
+        {"lv2_uri", &reference.lv2_uri},
+        {"au_codes", &reference.au_codes},
+        {"js_path", &reference.js_path},
+    }};
+    for (const auto& [key, value] : members) {
+        append_member(out, key, *value, false);
+    }
+    out += reference.bypassed ? "      \"bypassed\": true,\n" : "      \"bypassed\": false,\n";
+    out += reference.offline ? "      \"offline\": true\n    }" : "      \"offline\": false\n    }";
+}
+
+// `"path": [...]` at the object's first level.
+std::string project_entry(const std::string& path, const std::vector<FxReference>& references)
+{
+    // A path need not be UTF-8; such bytes come out as U+FFFD, as in `analyze`.
+    std::string out = "  " + nlohmann::ordered_json(path).dump(
+                                 -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (references.empty()) {
+        return out + ": []";
+    }
+    out += ": [\n";
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        append_reference(out, references[i]);
+        out += i + 1 < references.size() ? ",\n" : "\n";
+    }
+    return out + "  ]";
 }
 
 } // namespace
-
-nlohmann::ordered_json fx_reference_json(const FxReference& reference)
-{
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    object["line"] = reference.line;
-    object["tag"] = reference.tag;
-    object["description"] = optional_json(reference.description);
-    object["label"] = optional_json(reference.label);
-    object["name"] = optional_json(reference.name);
-    object["vendor"] = optional_json(reference.vendor);
-    object["channels"] = optional_json(reference.channels);
-    object["file"] = optional_json(reference.file);
-    object["file_name"] = optional_json(reference.file_name);
-    object["shell_id"] = optional_json(reference.shell_id);
-    object["unique_id"] = optional_json(reference.unique_id);
-    object["vst2_id"] = optional_json(reference.vst2_id);
-    object["vst3_guid"] = optional_json(reference.vst3_guid);
-    object["clap_id"] = optional_json(reference.clap_id);
-    object["lv2_uri"] = optional_json(reference.lv2_uri);
-    object["au_codes"] = optional_json(reference.au_codes);
-    object["js_path"] = optional_json(reference.js_path);
-    object["bypassed"] = reference.bypassed;
-    object["offline"] = reference.offline;
-    return object;
-}
 
 int print_fx_details(const std::vector<std::string>& projects)
 {
@@ -52,23 +138,23 @@ int print_fx_details(const std::vector<std::string>& projects)
     for_each_index_in_parallel(projects.size(), 2,
                                [&](std::size_t i) { found[i] = read_fx_references(projects[i]); });
 
-    JsonObjectBuilder output;
+    // A path given twice is printed once, where it was first read.
+    std::unordered_set<std::string_view> printed;
     bool all_read = true;
+    errno = 0;
     for (std::size_t i = 0; i < projects.size(); ++i) {
         if (!found[i]) {
             all_read = false;
             std::cerr << "Error reading " << projects[i] << ": " << found[i].error() << '\n';
             continue;
         }
-        nlohmann::ordered_json references = nlohmann::ordered_json::array();
-        for (const auto& reference : *found[i]) {
-            references.push_back(fx_reference_json(reference));
+        if (!printed.insert(projects[i]).second) {
+            continue;
         }
-        found[i] = {}; // each project's records go once they are converted
-        output.set(projects[i], std::move(references));
+        std::cout << (printed.size() == 1 ? "{\n" : ",\n") << project_entry(projects[i], *found[i]);
+        found[i] = {}; // each project's records go once they are written
     }
-    errno = 0;
-    std::cout << output.take().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    std::cout << (printed.empty() ? "{}\n" : "\n}\n");
     return finish_standard_output() && all_read ? exit_ok : exit_failure;
 }
 

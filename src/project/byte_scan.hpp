@@ -41,17 +41,21 @@ inline std::size_t find_last_of(const char* data, std::size_t low, std::size_t h
 }
 
 // Number of bytes of data[low, high) that equal c. Sixteen bytes at a time
-// where the processor allows.
+// where the processor allows: per-byte tallies, summed before they overflow.
 inline std::size_t count_of(const char* data, std::size_t low, std::size_t high, char c) noexcept
 {
     std::size_t count = 0;
 #if defined(__SSE2__)
     const __m128i want = _mm_set1_epi8(c);
     while (high - low >= 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low));
-        count += static_cast<std::size_t>(
-            __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, want)))));
-        low += 16;
+        __m128i tallies = _mm_setzero_si128();
+        for (int round = 0; round < 255 && high - low >= 16; ++round, low += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low));
+            tallies = _mm_sub_epi8(tallies, _mm_cmpeq_epi8(block, want));
+        }
+        const __m128i sums = _mm_sad_epu8(tallies, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
     for (; low < high; ++low) {

@@ -73,10 +73,14 @@ vireloup_add_gtest(cli_analyze_tests
   LIBS vireloup_core Threads::Threads)
 
 # Every FX instance with its file, IDs and bypass state, in file order; an
-# unreadable project is named on standard error as without --details.
+# unreadable project is named on standard error as without --details; a
+# path given twice is printed once; a file without instances has [].
 vireloup_cli_analyze_test(analyze.details STATUS 1 STDOUT details.json
   STDERR "^Error reading missing\\.rpp: No such file or directory\n$"
-  ARGS analyze --details vst3-chain.rpp missing.rpp bypassed-chain.RfxChain)
+  ARGS analyze --details vst3-chain.rpp missing.rpp bypassed-chain.RfxChain vst3-chain.rpp README.md)
+vireloup_cli_analyze_test(analyze.details_nothing_readable STATUS 1 STDOUT empty.json
+  STDERR "^Error reading missing\\.rpp: No such file or directory\n$"
+  ARGS analyze --details missing.rpp)
 vireloup_cli_analyze_test(analyze.details_all_read STATUS 0 STDERR ""
   ARGS analyze vst3-chain.rpp --details)
 vireloup_cli_analyze_test(analyze.details_with_session STATUS 2 STDERR "excludes --details"

@@ -1,6 +1,6 @@
 // Every project, track template and FX chain of the shared real-world data
 // (beside the repository, when it is there): read without error, and one
-// record per opening line of each instance tag.
+// record per opening line of each instance tag, naming that line.
 
 #include "project/clean_project_text.hpp"
 #include "project/fx_references.hpp"
@@ -83,9 +83,20 @@ TEST(FxReferencesOnSharedData, EveryOpeningLineIsRead)
         ASSERT_TRUE(text.has_value()) << file;
         clean_project_text(*text);
 
+        std::vector<std::string_view> lines;
+        for (std::string_view rest = *text; !rest.empty();) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            lines.push_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
         std::map<std::string, std::size_t> records;
         for (const auto& reference : *found) {
             ++records[reference.tag];
+            ASSERT_LE(reference.line, lines.size()) << file;
+            const std::string_view line = lines[reference.line - 1];
+            EXPECT_TRUE(
+                line.substr(line.find_first_not_of(" \t\xEF\xBB\xBF")).starts_with("<" + reference.tag + " "))
+                << file << ':' << reference.line;
             if (reference.tag == "VST") {
                 // Every real VST line names its plug-in and its file.
                 EXPECT_TRUE(reference.name && reference.file_name) << file << ':' << reference.line;
