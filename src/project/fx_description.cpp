@@ -34,7 +34,8 @@ bool is_architecture_tag(std::string_view text) noexcept
 {
     static constexpr std::array<std::string_view, 10> tags = {
         "x86", "x64", "x86_64", "x86-64", "amd64", "arm64", "arm64ec", "aarch64", "32-bit", "64-bit"};
-    return std::ranges::any_of(tags, [&](std::string_view tag) { return equals_ignoring_case(text, tag); });
+    return std::any_of(tags.begin(), tags.end(),
+                       [&](std::string_view tag) { return equals_ignoring_case(text, tag); });
 }
 
 // Channel counts and units joined by "->" and spaces: "8ch", "32 out",
@@ -110,8 +111,7 @@ FxDescriptionParts split_fx_description(std::string_view description, bool vendo
     FxDescriptionParts parts;
     std::string_view rest = description;
     const std::size_t colon = description.find(':');
-    if (colon != none && colon > 0 &&
-        std::ranges::none_of(description.substr(0, colon), [](char c) { return c == ' ' || c == '\t'; })) {
+    if (colon != none && colon > 0 && description.substr(0, colon).find_first_of(" \t") == none) {
         parts.label = description.substr(0, colon);
         rest = description.substr(colon + 1);
     }
