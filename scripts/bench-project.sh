@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks project reading end to end: `vireloup-cli analyze` on generated
-# projects, against tools that read the same warm files. Prints medians (ms)
-# and ratios, and the peak memory for a 500 MB project.
+# projects, against tools that read the same warm files, and `analyze
+# --details` against `analyze`. Prints medians (ms) and ratios, and the peak
+# memory for a 500 MB project.
 #
 #   bash scripts/bench-project.sh [RUNS]
 #
@@ -65,6 +66,15 @@ for file in real-200-lf.rpp real-200-crlf.rpp; do
   printf '%-18s %5s/%-5s %5s/%-5s %5s/%-5s %5s/%-5s   %s %s %s; %s %s %s\n' "$file" "$aw" "$ac" "$ww" "$wc" "$gw" "$gc" \
     "$pw" "$pc" "$(ratio "$aw" "$ww")" "$(ratio "$aw" "$gw")" "$(ratio "$aw" "$pw")" \
     "$(ratio "$ac" "$wc")" "$(ratio "$ac" "$gc")" "$(ratio "$ac" "$pc")"
+done
+
+echo
+printf '%-18s %11s %11s   %s\n' file analyze --details "--details / analyze (wall; CPU), at most 1.5"
+for file in real-200-lf.rpp real-200-crlf.rpp; do
+  # Measured one right after the other, so that both see the same load.
+  read -r aw ac < <(measure "$cli" analyze "$work/$file")
+  read -r dw dc < <(measure "$cli" analyze --details "$work/$file")
+  printf '%-18s %5s/%-5s %5s/%-5s   %s; %s\n' "$file" "$aw" "$ac" "$dw" "$dc" "$(ratio "$dw" "$aw")" "$(ratio "$dc" "$ac")"
 done
 
 echo

@@ -1,7 +1,10 @@
-// In-memory throughput of the two stages of project reading, without the
-// file system: decoding (clean_project_text) and matching (find_plugin_names).
+// In-memory throughput of the stages of project reading, without the file
+// system: decoding (clean_project_text), matching (find_plugin_names) and
+// reading FX instances (find_fx_references), the last two also on the
+// pathological shapes that a backtracking search takes quadratic time on.
 
 #include "project/extract_plugins.hpp"
+#include "project/fx_references.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -66,12 +69,28 @@ void match(benchmark::State& state, const std::string& text)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+void references(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vireloup::find_fx_references(text));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 const std::string lf = state_lines("\n");
 const std::string crlf = state_lines("\r\n");
 const std::string accents =
     repeated("", "Caf\xC3\xA9 \xE2\x80\x94 \xE9\x9F\xB3\xE6\xA5\xBD \xF0\x9F\x8E\xB9\n");
 const std::string colons = repeated("<VST \"", ":");
 const std::string spaces = repeated("", "<VST \"VST: Name" + std::string(10000, ' ') + "(Vendor) x\"\n");
+const std::string parentheses = repeated("<VST \"VST: ", "(8ch) ");
+const std::string quote_free = [] {
+    std::string line = "<VST \"VST: ";
+    for (int i = 0; i < 40; ++i) {
+        line += "a:(b:";
+    }
+    return repeated("", line + "\n");
+}();
 
 BENCHMARK_CAPTURE(clean, ascii_lf, lf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(clean, ascii_crlf, crlf)->Unit(benchmark::kMillisecond);
@@ -79,5 +98,10 @@ BENCHMARK_CAPTURE(clean, multibyte, accents)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(match, realistic, lf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(match, only_colons, colons)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(match, spaces_before_paren, spaces)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(references, realistic, lf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(references, only_colons, colons)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(references, spaces_before_paren, spaces)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(references, quote_free, quote_free)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(references, channel_tags, parentheses)->Unit(benchmark::kMillisecond);
 
 } // namespace
