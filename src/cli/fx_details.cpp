@@ -32,34 +32,18 @@ void append_string(std::string& out, std::string_view text)
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
+        if (c >= 0x20 && c != '"' && c != '\\') [[likely]] {
             continue;
         }
         out.append(text, plain, i - plain);
         plain = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
+        static constexpr std::string_view named[] = {"\\b", "\\t", "\\n", "", "\\f", "\\r"};
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= '\b' && c <= '\r' && c != '\v') {
+            out += named[c - '\b'];
+        } else {
             out += "\\u00";
             out += hex[c >> 4];
             out += hex[c & 15];
@@ -113,21 +97,47 @@ void append_reference(std::string& out, const FxReference& reference)
     out += reference.offline ? "      \"offline\": true\n    }" : "      \"offline\": false\n    }";
 }
 
+// Text written in pieces, so that a large project's output is never held
+// whole.
+class Output {
+public:
+    Output() { text_.reserve(std::size_t{1} << 19); }
+    std::string& text() { return text_; }
+    void flush_if_full()
+    {
+        if (text_.size() >= (std::size_t{1} << 18)) {
+            flush();
+        }
+    }
+    void flush()
+    {
+        std::cout.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+
+private:
+    std::string text_;
+};
+
 // `"path": [...]` at the object's first level.
-std::string project_entry(const std::string& path, const std::vector<FxReference>& references)
+void write_project(Output& output, const std::string& path, const std::vector<FxReference>& references)
 {
+    std::string& out = output.text();
     // A path need not be UTF-8; such bytes come out as U+FFFD, as in `analyze`.
-    std::string out = "  " + nlohmann::ordered_json(path).dump(
-                                 -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out += "  ";
+    out +=
+        nlohmann::ordered_json(path).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (references.empty()) {
-        return out + ": []";
+        out += ": []";
+        return;
     }
     out += ": [\n";
     for (std::size_t i = 0; i < references.size(); ++i) {
         append_reference(out, references[i]);
         out += i + 1 < references.size() ? ",\n" : "\n";
+        output.flush_if_full();
     }
-    return out + "  ]";
+    out += "  ]";
 }
 
 } // namespace
@@ -140,6 +150,7 @@ int print_fx_details(const std::vector<std::string>& projects)
 
     // A path given twice is printed once, where it was first read.
     std::unordered_set<std::string_view> printed;
+    Output output;
     bool all_read = true;
     errno = 0;
     for (std::size_t i = 0; i < projects.size(); ++i) {
@@ -151,10 +162,12 @@ int print_fx_details(const std::vector<std::string>& projects)
         if (!printed.insert(projects[i]).second) {
             continue;
         }
-        std::cout << (printed.size() == 1 ? "{\n" : ",\n") << project_entry(projects[i], *found[i]);
+        output.text() += printed.size() == 1 ? "{\n" : ",\n";
+        write_project(output, projects[i], *found[i]);
         found[i] = {}; // each project's records go once they are written
     }
-    std::cout << (printed.empty() ? "{}\n" : "\n}\n");
+    output.text() += printed.empty() ? "{}\n" : "\n}\n";
+    output.flush();
     return finish_standard_output() && all_read ? exit_ok : exit_failure;
 }
 

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vireloup {
 
@@ -40,11 +43,41 @@ inline std::size_t find_last_of(const char* data, std::size_t low, std::size_t h
     return std::string_view::npos;
 }
 
-// Number of bytes of data[low, high) that equal c. Sixteen bytes at a time
+#if defined(__x86_64__) && defined(__GNUC__)
+// Thirty-two bytes at a time, on processors that have AVX2: per-byte
+// tallies, summed before they can overflow. Returns where it stopped.
+__attribute__((target("avx2"))) inline std::size_t count_of_avx2(const char* data, std::size_t& low,
+                                                                 std::size_t high, char c) noexcept
+{
+    std::size_t count = 0;
+    const __m256i want = _mm256_set1_epi8(c);
+    while (high - low >= 32) {
+        __m256i tallies = _mm256_setzero_si256();
+        for (int round = 0; round < 255 && high - low >= 32; ++round, low += 32) {
+            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + low));
+            tallies = _mm256_sub_epi8(tallies, _mm256_cmpeq_epi8(block, want));
+        }
+        const __m256i sums = _mm256_sad_epu8(tallies, _mm256_setzero_si256());
+        count += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0)) +
+                 static_cast<std::size_t>(_mm256_extract_epi64(sums, 1)) +
+                 static_cast<std::size_t>(_mm256_extract_epi64(sums, 2)) +
+                 static_cast<std::size_t>(_mm256_extract_epi64(sums, 3));
+    }
+    return count;
+}
+#endif
+
+// Number of bytes of data[low, high) that equal c. Many bytes at a time
 // where the processor allows: per-byte tallies, summed before they overflow.
 inline std::size_t count_of(const char* data, std::size_t low, std::size_t high, char c) noexcept
 {
     std::size_t count = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        count += count_of_avx2(data, low, high, c);
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i want = _mm_set1_epi8(c);
     while (high - low >= 16) {

@@ -188,10 +188,9 @@ void read_vst_id(FxReference& reference, std::string_view id)
     }
 }
 
-FxReference read_instance(Kind kind, std::string_view tag, std::string_view rest, std::size_t line,
-                          Bypass bypass)
+void read_instance(FxReference& reference, Kind kind, std::string_view tag, std::string_view rest,
+                   std::size_t line, Bypass bypass)
 {
-    FxReference reference;
     reference.line = line;
     reference.tag = std::string(tag);
     reference.bypassed = bypass.bypassed;
@@ -255,7 +254,6 @@ FxReference read_instance(Kind kind, std::string_view tag, std::string_view rest
     case Kind::video:
         break;
     }
-    return reference;
 }
 
 } // namespace
@@ -263,6 +261,10 @@ FxReference read_instance(Kind kind, std::string_view tag, std::string_view rest
 std::vector<FxReference> find_fx_references(std::string_view text)
 {
     std::vector<FxReference> found;
+    // Real projects hold an instance every 5 to 10 KB. Room for one every
+    // 4 KB spares moving the records as they come; room never filled is
+    // never touched.
+    found.reserve(text.size() / 4096);
     std::size_t line = 1;
     std::size_t counted = 0; // the newlines before it are counted in `line`
     std::size_t floor = 0;   // the start of the line after the last opening line
@@ -283,8 +285,8 @@ std::vector<FxReference> find_fx_references(std::string_view text)
         if (const auto kind = instance_kind(tag)) {
             line += count_of(text.data(), counted, pos, '\n');
             counted = pos;
-            found.push_back(read_instance(*kind, tag, opening.substr(tag_end), line,
-                                          preceding_bypass(text, start, floor)));
+            read_instance(found.emplace_back(), *kind, tag, opening.substr(tag_end), line,
+                          preceding_bypass(text, start, floor));
         }
         if (newline == none) {
             break;
