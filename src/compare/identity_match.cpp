@@ -4,6 +4,7 @@
 #include "compare/unused_plugins.hpp"
 #include "inventory/plugin_stem.hpp"
 #include "project/find_plugin_names.hpp"
+#include "project/fx_description.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -318,13 +319,31 @@ Entries Matcher::by_other_system_file(const FxReference& reference) const
     return pick_one(std::move(candidates), reference);
 }
 
+// The names mode's rule, for the VST lines it reads. Where Reaper's cache
+// describes a file, the cache says what it is: a file whose cached plug-ins
+// bear another name is not taken for the line's.
 Entries Matcher::by_name(const FxReference& reference) const
 {
-    if (!reference.description) {
+    if (reference.tag != "VST" || !reference.description) {
         return {};
     }
     const auto name = plugin_name_of_description(*reference.description);
-    return name ? lookup(by_name_, normalize_plugin_name(*name)) : Entries{};
+    if (!name) {
+        return {};
+    }
+    const std::string wanted = normalize_plugin_name(*name);
+    Entries found = lookup(by_name_, wanted);
+    std::erase_if(found, [&](std::size_t entry) {
+        const CachedFile* file = cached_[entry];
+        if (file == nullptr || file->plugins.empty()) {
+            return false;
+        }
+        return std::ranges::none_of(file->plugins, [&](const CachedPlugin& plugin) {
+            const auto cached_name = split_fx_description(plugin.display_name, false).name;
+            return cached_name && normalize_plugin_name(*cached_name) == wanted;
+        });
+    });
+    return found;
 }
 
 // The IDs of the formats whose lines name no file.

@@ -21,7 +21,7 @@ enum class MatchRule {
     FileName,        // the file field names the installed file (Reaper's cache key, case ignored)
     Identifier,      // VST3 class ID, VST unique or shell ID, CLAP ID, LV2 URI, AU name
     OtherSystemFile, // the same VST2 file under another system's convention
-    Name,            // the description's plug-in name equals the file's stem, normalised
+    Name,            // VST lines: the description's plug-in name equals the file's stem, normalised
 };
 
 // One project line that loads a plug-in.
