@@ -20,5 +20,6 @@ using Action = std::function<int()>;
 void register_analyze_command(CLI::App& app, Action& run);
 void register_scan_command(CLI::App& app, Action& run);
 void register_report_command(CLI::App& app, Action& run);
+void register_cache_command(CLI::App& app, Action& run);
 
 } // namespace vireloup::cli

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     register_analyze_command(app, run);
     register_scan_command(app, run);
     register_report_command(app, run);
+    register_cache_command(app, run);
 
     try {
         app.parse(argc, argv);

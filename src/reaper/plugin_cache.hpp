@@ -2,6 +2,7 @@
 
 #include "inventory/installed_plugin.hpp"
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,20 +23,39 @@ struct CachedPlugin {
 
 // One cached file (VST, CLAP) or one Audio Unit ("Vendor: Name").
 struct CachedFile {
-    std::string key;           // as Reaper wrote it: a mangled file name, or the AU's "Vendor: Name"
+    std::string key; // as Reaper wrote it: a mangled file name, or the AU's "Vendor: Name"
     PluginFormat format = PluginFormat::Vst2; // from the key's extension; au for the AU cache
-    bool shell = false;        // the "<SHELL>" line of a shell file
-    std::vector<CachedPlugin> plugins; // none when Reaper found no plug-in in the file
+    bool shell = false;                       // the "<SHELL>" line of a shell file
+    std::vector<CachedPlugin> plugins;        // none when Reaper found no plug-in in the file
     friend bool operator==(const CachedFile&, const CachedFile&) = default;
 };
 
+// One line of the [xvst3_compat] section: which VST3 declares itself a
+// replacement of a VST2 plug-in, as Reaper wrote it.
+struct Vst3Compat {
+    std::string key;
+    std::string value;
+    friend bool operator==(const Vst3Compat&, const Vst3Compat&) = default;
+};
+
 struct PluginCache {
-    std::vector<CachedFile> files; // in the order of the cache files and their lines
+    std::vector<CachedFile> files;       // in the order of the cache files and their lines
     std::vector<std::string> read_files; // the cache files that were read
+    std::vector<Vst3Compat> vst3_compat;
+    // Lines of no form the reader knows, as "FILE:LINE: text" (blank lines
+    // and the form's own lines are never listed).
+    std::vector<std::string> unread_lines;
 };
 
 // Reaper's cache key of a file name: every byte other than an ASCII letter,
 // digit or '.' becomes '_' ("FabFilter Pro-Q 3.vst3" -> "FabFilter_Pro_Q_3.vst3").
 std::string mangle_cache_key(std::string_view file_name);
+
+// Reads every plug-in cache file of a Reaper resource folder
+// (reaper-vstplugins*.ini, then reaper-clap-*.ini, then reaper-auplugins*.ini,
+// each kind in name order). A folder without cache files gives an empty
+// cache; a folder that cannot be listed or a cache file that cannot be read
+// gives the system's description of the failure.
+std::expected<PluginCache, std::string> read_plugin_cache(const std::string& resource_folder);
 
 } // namespace vireloup
