@@ -49,9 +49,20 @@ std::string latin1_to_utf8(std::string_view bytes)
     return text;
 }
 
-// Calls `line(number, text)` for each line, its ending dropped and its text
-// made UTF-8.
-template <typename Visit> void for_each_line(std::string_view text, Visit&& line)
+// "[name]" gives name.
+std::optional<std::string_view> section_name(std::string_view line)
+{
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        return line.substr(1, line.size() - 2);
+    }
+    return std::nullopt;
+}
+
+// Goes through the lines, their endings dropped and their text made UTF-8:
+// `section(name)` for each "[name]", `entry(number, text)` for each other
+// line that is not blank (numbers count every line, from 1).
+template <typename Section, typename Entry>
+void for_each_line(std::string_view text, Section&& section, Entry&& entry)
 {
     std::size_t number = 0;
     while (!text.empty()) {
@@ -62,17 +73,16 @@ template <typename Visit> void for_each_line(std::string_view text, Visit&& line
             raw.remove_suffix(1);
         }
         ++number;
-        line(number, first_invalid_utf8(raw) ? latin1_to_utf8(raw) : std::string(raw));
+        if (raw.empty()) {
+            continue;
+        }
+        const std::string line = first_invalid_utf8(raw) ? latin1_to_utf8(raw) : std::string(raw);
+        if (const auto name = section_name(line)) {
+            section(*name);
+        } else {
+            entry(number, line);
+        }
     }
-}
-
-// "[name]" gives name.
-std::optional<std::string_view> section_name(std::string_view line)
-{
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-        return line.substr(1, line.size() - 2);
-    }
-    return std::nullopt;
 }
 
 PluginFormat format_of_key(std::string_view key)
@@ -189,14 +199,8 @@ CacheText parse_vst_cache(std::string_view text)
     CacheText cache;
     std::unordered_map<std::string, std::size_t> shells; // key -> index in cache.files
     std::string section;
-    for_each_line(text, [&](std::size_t number, const std::string& line) {
-        if (line.empty()) {
-            return;
-        }
-        if (const auto name = section_name(line)) {
-            section = *name;
-            return;
-        }
+    const auto enter = [&section](std::string_view name) { section = name; };
+    for_each_line(text, enter, [&](std::size_t number, const std::string& line) {
         if (section == "xvst3_compat") {
             const std::size_t equals = line.find('=');
             if (equals != std::string::npos) {
@@ -239,15 +243,11 @@ CacheText parse_clap_cache(std::string_view text)
 {
     CacheText cache;
     bool in_file = false;
-    for_each_line(text, [&](std::size_t number, const std::string& line) {
-        if (line.empty()) {
-            return;
-        }
-        if (const auto name = section_name(line)) {
-            cache.files.push_back({std::string(*name), format_of_key(*name), false, {}});
-            in_file = true;
-            return;
-        }
+    const auto enter = [&](std::string_view name) {
+        cache.files.push_back({std::string(name), format_of_key(name), false, {}});
+        in_file = true;
+    };
+    for_each_line(text, enter, [&](std::size_t number, const std::string& line) {
         const std::size_t equals = line.find('=');
         if (!in_file || equals == std::string::npos || equals == 0) {
             cache.unread.emplace_back(number, line);
@@ -279,14 +279,8 @@ CacheText parse_au_cache(std::string_view text)
 {
     CacheText cache;
     std::string section;
-    for_each_line(text, [&](std::size_t number, const std::string& line) {
-        if (line.empty()) {
-            return;
-        }
-        if (const auto name = section_name(line)) {
-            section = *name;
-            return;
-        }
+    const auto enter = [&section](std::string_view name) { section = name; };
+    for_each_line(text, enter, [&](std::size_t number, const std::string& line) {
         const std::size_t equals = line.rfind('=');
         const std::string_view value =
             equals == std::string::npos ? std::string_view() : std::string_view(line).substr(equals + 1);
