@@ -29,6 +29,18 @@ struct HeadRead {
     bool read_failed = false; // a read failed after `bytes`
 };
 
+// A file opened for reads at any offset.
+class OpenFile {
+public:
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    virtual ~OpenFile() = default;
+    // Reads up to buffer.size() bytes at `offset`; returns how many it got:
+    // fewer at the end of the file or when a read fails.
+    virtual std::size_t read_at(std::uint64_t offset, std::span<char> buffer) = 0;
+};
+
 // Called once per entry of a listed folder ("." and ".." left out), with the
 // entry's name and its type as the listing gives it. Returns false to end
 // the listing early.
@@ -70,6 +82,11 @@ public:
     // `buffer` is full, the entry ends or a read fails; `bytes` of the result
     // lie in `buffer`. Never waits on a FIFO, socket or device.
     virtual HeadRead read_head(std::string_view name, std::span<char> buffer) const = 0;
+
+    // Opens a plain file, links followed, for reads at any offset (what a
+    // file's own tables point to). Nothing for a folder, FIFO, socket or
+    // device, or when it cannot be opened; never waits on any of them.
+    [[nodiscard]] virtual std::unique_ptr<OpenFile> open_plain_file(std::string_view name) const = 0;
 
     // The entry's bytes, at most `limit` of them; nothing when it cannot be
     // opened or a read fails.

@@ -24,6 +24,22 @@ EntryType type_of(fs::file_type type)
     }
 }
 
+class PortableFile final : public OpenFile {
+public:
+    explicit PortableFile(std::ifstream in) : in_(std::move(in)) {}
+
+    std::size_t read_at(std::uint64_t offset, std::span<char> buffer) override
+    {
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(offset));
+        in_.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        return static_cast<std::size_t>(in_.gcount());
+    }
+
+private:
+    std::ifstream in_;
+};
+
 // Paths built from the folder's own path; the working folder's is empty.
 class PortableFolder final : public OpenFolder {
 public:
@@ -93,6 +109,20 @@ public:
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const auto count = static_cast<std::size_t>(in.gcount());
         return {.opened = true, .bytes = std::string_view(buffer.data(), count), .read_failed = in.bad()};
+    }
+
+    std::unique_ptr<OpenFile> open_plain_file(std::string_view name) const override
+    {
+        const std::optional<fs::path> path = below(name);
+        std::error_code error;
+        if (!path || !fs::is_regular_file(fs::status(*path, error))) {
+            return nullptr;
+        }
+        std::ifstream in(*path, std::ios::binary);
+        if (!in.is_open()) {
+            return nullptr;
+        }
+        return std::make_unique<PortableFile>(std::move(in));
     }
 
 private:

@@ -124,6 +124,31 @@ EntryType listed_type(DIR* dir, const dirent& entry)
     return type_of_mode(status.st_mode);
 }
 
+class PosixFile final : public OpenFile {
+public:
+    explicit PosixFile(OwnedFd fd) noexcept : fd_(std::move(fd)) {}
+
+    std::size_t read_at(std::uint64_t offset, std::span<char> buffer) override
+    {
+        std::size_t count = 0;
+        while (count < buffer.size()) {
+            const ssize_t got = ::pread(fd_.get(), buffer.data() + count, buffer.size() - count,
+                                        static_cast<off_t>(offset + count));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            count += static_cast<std::size_t>(got);
+        }
+        return count;
+    }
+
+private:
+    OwnedFd fd_;
+};
+
 class PosixFolder final : public OpenFolder {
 public:
     // `fd` is owned, except AT_FDCWD.
@@ -227,6 +252,23 @@ public:
         }
         head.bytes = std::string_view(buffer.data(), count);
         return head;
+    }
+
+    std::unique_ptr<OpenFile> open_plain_file(std::string_view name) const override
+    {
+        const ResolvedName resolved = resolve(fd_, name);
+        if (!resolved.ok) {
+            return nullptr;
+        }
+        // O_NONBLOCK: a FIFO without a writer must not hold anything up; it
+        // is refused right after, with devices, by the plain-file check.
+        OwnedFd file(
+            ::openat(resolved.at, resolved.text.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status {};
+        if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            return nullptr;
+        }
+        return std::make_unique<PosixFile>(std::move(file));
     }
 
 private:

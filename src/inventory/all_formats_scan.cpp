@@ -9,7 +9,6 @@
 #include "inventory/vst3_module_info.hpp"
 #include "inventory/vst_dll_test.hpp"
 
-#include <filesystem>
 #include <optional>
 
 namespace vireloup {
@@ -26,10 +25,15 @@ std::string host_child(const std::string& folder, std::string_view name)
     return path;
 }
 
-bool is_folder_through_links(const std::string& host_path)
+// Whether the entry is a folder, or a link to one: a linked bundle is read
+// through the link, as a host would.
+bool leads_to_folder(const OpenFolder& folder, std::string_view name, bool is_folder)
 {
-    std::error_code error;
-    return std::filesystem::is_directory(to_fs_path(host_path), error);
+    if (is_folder) {
+        return true;
+    }
+    const std::optional<EntryStatus> status = folder.status(name, true);
+    return status && status->type == EntryType::folder;
 }
 
 class EntryJudge {
@@ -46,15 +50,15 @@ public:
         if (kind == EntryKind::Dll && !is_valid_vst_dll_in(folder, name)) {
             return std::nullopt;
         }
-        if (kind == EntryKind::So && !is_vst2_shared_object(host_path, elf_kind_)) {
+        if (kind == EntryKind::So && !is_vst2_shared_object_in(folder, name, elf_kind_)) {
             return std::nullopt;
         }
         InstalledPlugin plugin{format_of(kind), std::string(file), std::move(shown_path), {}, {}};
         PluginIds ids;
-        // A link may lead to a bundle: read through it, as a host would.
-        if (kind == EntryKind::Vst3 && (is_folder || is_folder_through_links(host_path))) {
+        if (kind == EntryKind::Vst3 && leads_to_folder(folder, name, is_folder)) {
             ids = read_vst3_bundle_ids_in(folder, name);
-        } else if (kind == EntryKind::Lv2 && (is_folder || is_folder_through_links(host_path))) {
+        } else if (kind == EntryKind::Lv2 && leads_to_folder(folder, name, is_folder)) {
+            // lilv takes a path: the one place that reads by full path.
             ids = read_lv2_bundle_ids(host_path);
         }
         plugin.ids = std::move(ids.ids);
@@ -78,8 +82,9 @@ void scan_tree(const std::string& folder, Platform platform, const EntryJudge& j
     const std::string root_name = final_component(folder, host_platform());
     const std::optional<EntryKind> root_kind = entry_kind_of(root_name, platform);
     if (root_kind && is_bundle_kind(*root_kind)) {
-        if (is_folder_through_links(folder)) {
-            if (auto plugin = judge.judge(*root_kind, *judge.folder_access()(), folder, root_name, folder,
+        const std::unique_ptr<OpenFolder> working = judge.folder_access()();
+        if (leads_to_folder(*working, folder, false)) {
+            if (auto plugin = judge.judge(*root_kind, *working, folder, root_name, folder,
                                           native_folder_form(folder, platform), true)) {
                 found.push_back(std::move(*plugin));
             }

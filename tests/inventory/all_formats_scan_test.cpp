@@ -1,4 +1,5 @@
 #include "c_library.hpp"
+#include "deep_tree.hpp"
 #include "inventory/all_formats_scan.hpp"
 #include "temp_tree.hpp"
 #include "without_privileges.hpp"
@@ -6,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 
 namespace vireloup {
@@ -144,6 +146,15 @@ TEST_F(AllFormatsTest, EveryFormatOnceWithItsIdsAndNothingInsideBundles)
                 UnorderedElementsAreArray(expected_rows()));
 }
 
+TEST_F(AllFormatsTest, TheSameThroughThePortableFolderAccess)
+{
+    const std::string root = tree.path() + "/";
+    EXPECT_THAT(rows(scan_all_formats_with({tree.path("plugins")}, Platform::Linux, portable_working_folder,
+                                           host_elf_kind(), {}),
+                     root),
+                UnorderedElementsAreArray(expected_rows()));
+}
+
 TEST_F(AllFormatsTest, EntriesComeInWalkOrderBeforeWhatIsInside)
 {
     tree.file("order/A.vst3", "x");
@@ -181,6 +192,26 @@ TEST_F(AllFormatsTest, PlatformRulesDecideLetterCaseAndPathForm)
                                                             windows_folder + "\\quiet.vst3"));
     EXPECT_THAT(rows(scan_all_formats({folder}, Platform::Linux), tree.path() + "/"),
                 ElementsAre("vst3 | quiet.vst3 | case/quiet.vst3 |"));
+}
+
+// Below the longest path a system call takes, shared objects and VST3
+// bundles are still examined.
+TEST_F(AllFormatsTest, DepthDoesNotMatter)
+{
+    std::string deep = tree.path("deep");
+    while (deep.size() < PATH_MAX + 500) {
+        deep += '/' + std::string(200, 'd');
+    }
+    testing::write_deep_file(deep + "/Deep.vst.so", 0, {{0, vst_bytes}});
+    testing::write_deep_file(deep + "/text.so", 0, {{0, "not ELF"}});
+    testing::write_deep_file(deep + "/Deep.vst3/Contents/Resources/moduleinfo.json", 0, {{0, module_info}});
+    std::vector<std::string> found;
+    for (const InstalledPlugin& plugin : scan_all_formats({tree.path("deep")})) {
+        found.push_back(plugin.file + (plugin.ids.empty() ? "" : " " + plugin.ids.front()));
+    }
+    testing::remove_deep(tree.path("deep"));
+    EXPECT_THAT(found,
+                ::testing::UnorderedElementsAre("Deep.vst.so", "Deep.vst3 5BF0D3A1A2D24C8E9B1F4A0E9F2B3C4D"));
 }
 
 TEST_F(AllFormatsTest, AnUnreadableBundleIsFoundWithoutIds)

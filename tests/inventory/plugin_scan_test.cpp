@@ -340,6 +340,10 @@ public:
     {
         return inner_->read_head(name, buffer);
     }
+    std::unique_ptr<OpenFile> open_plain_file(std::string_view name) const override
+    {
+        return inner_->open_plain_file(name);
+    }
 
 private:
     std::unique_ptr<OpenFolder> inner_;
