@@ -30,8 +30,9 @@ nlohmann::ordered_json plugin_json(const CachedPlugin& plugin)
     return entry;
 }
 
-nlohmann::ordered_json cache_json(const std::string& folder, const PluginCache& cache)
+nlohmann::ordered_json cache_json(const std::string& folder, const CacheReading& reading)
 {
+    const PluginCache& cache = reading.cache;
     nlohmann::ordered_json out;
     out["resource_folder"] = folder;
     out["read_files"] = cache.read_files;
@@ -49,11 +50,11 @@ nlohmann::ordered_json cache_json(const std::string& folder, const PluginCache& 
     }
     out["files"] = std::move(files);
     nlohmann::ordered_json compat = nlohmann::ordered_json::array();
-    for (const Vst3Compat& line : cache.vst3_compat) {
+    for (const Vst3Compat& line : reading.vst3_compat) {
         compat.push_back({{"key", line.key}, {"value", line.value}});
     }
     out["vst3_compat"] = std::move(compat);
-    out["unread_lines"] = cache.unread_lines;
+    out["unread_lines"] = reading.unread_lines;
     return out;
 }
 
@@ -69,13 +70,13 @@ int print_cache(const std::string& given_folder)
         }
         folder = *found;
     }
-    const std::expected<PluginCache, std::string> cache = read_plugin_cache(folder);
-    if (!cache) {
-        std::cerr << "vireloup-cli: " << cache.error() << '\n';
+    const std::expected<CacheReading, std::string> reading = read_cache_files(folder);
+    if (!reading) {
+        std::cerr << "vireloup-cli: " << reading.error() << '\n';
         return exit_failure;
     }
     std::cout
-        << cache_json(folder, *cache).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+        << cache_json(folder, *reading).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
         << '\n';
     return std::cout.flush() ? exit_ok : exit_failure;
 }

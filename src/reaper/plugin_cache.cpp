@@ -23,7 +23,7 @@ std::string mangle_cache_key(std::string_view file_name)
     return key;
 }
 
-std::expected<PluginCache, std::string> read_plugin_cache(const std::string& resource_folder)
+std::expected<CacheReading, std::string> read_cache_files(const std::string& resource_folder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -42,7 +42,8 @@ std::expected<PluginCache, std::string> read_plugin_cache(const std::string& res
     }
     std::ranges::sort(found);
 
-    PluginCache cache;
+    CacheReading reading;
+    PluginCache& cache = reading.cache;
     for (const auto& [kind, name] : found) {
         const std::string path = from_fs_path(to_fs_path(resource_folder) / to_fs_path(name));
         const std::expected<std::string, std::string> text = read_whole_file(path);
@@ -51,13 +52,22 @@ std::expected<PluginCache, std::string> read_plugin_cache(const std::string& res
         }
         CacheText parsed = parse_cache(kind, *text);
         std::ranges::move(parsed.files, std::back_inserter(cache.files));
-        std::ranges::move(parsed.vst3_compat, std::back_inserter(cache.vst3_compat));
+        std::ranges::move(parsed.vst3_compat, std::back_inserter(reading.vst3_compat));
         for (const auto& [number, line] : parsed.unread) {
-            cache.unread_lines.push_back(name + ":" + std::to_string(number) + ": " + line);
+            reading.unread_lines.push_back(name + ":" + std::to_string(number) + ": " + line);
         }
         cache.read_files.push_back(path);
     }
-    return cache;
+    return reading;
+}
+
+std::expected<PluginCache, std::string> read_plugin_cache(const std::string& resource_folder)
+{
+    std::expected<CacheReading, std::string> reading = read_cache_files(resource_folder);
+    if (!reading) {
+        return std::unexpected(std::move(reading.error()));
+    }
+    return std::move(reading->cache);
 }
 
 } // namespace vireloup

@@ -41,9 +41,14 @@ struct Vst3Compat {
 struct PluginCache {
     std::vector<CachedFile> files;       // in the order of the cache files and their lines
     std::vector<std::string> read_files; // the cache files that were read
+};
+
+// Everything read from the cache files of one resource folder.
+struct CacheReading {
+    PluginCache cache;
     std::vector<Vst3Compat> vst3_compat;
     // Lines of no form the reader knows, as "FILE:LINE: text" (blank lines
-    // and the form's own lines are never listed).
+    // and section headers are never listed).
     std::vector<std::string> unread_lines;
 };
 
@@ -56,6 +61,9 @@ std::string mangle_cache_key(std::string_view file_name);
 // each kind in name order). A folder without cache files gives an empty
 // cache; a folder that cannot be listed or a cache file that cannot be read
 // gives the system's description of the failure.
+std::expected<CacheReading, std::string> read_cache_files(const std::string& resource_folder);
+
+// What read_cache_files gives of the plug-ins.
 std::expected<PluginCache, std::string> read_plugin_cache(const std::string& resource_folder);
 
 } // namespace vireloup

@@ -204,10 +204,10 @@ TEST(RealCacheTest, EveryLineOfTheRealCachesIsRead)
     }
     int read = 0;
     for (const fs::directory_entry& library : fs::directory_iterator(libraries)) {
-        const std::expected<PluginCache, std::string> cache =
-            read_plugin_cache((library.path() / "reaper").string());
-        ASSERT_TRUE(cache) << cache.error();
-        EXPECT_THAT(cache->unread_lines, IsEmpty()) << library.path();
+        const auto reading = read_cache_files((library.path() / "reaper").string());
+        ASSERT_TRUE(reading) << reading.error();
+        EXPECT_THAT(reading->unread_lines, IsEmpty()) << library.path();
+        const PluginCache* cache = &reading->cache;
         const nlohmann::json truth = nlohmann::json::parse(std::ifstream(library.path() / "library.json"));
         const auto au = std::ranges::count(cache->files, PluginFormat::Au, &CachedFile::format);
         EXPECT_EQ(cache->files.size(), truth["counts"]["entries"].get<std::size_t>()) << library.path();
@@ -245,8 +245,9 @@ TEST_F(CacheFolderTest, ReadsEveryCacheFileOfTheFolderInKindOrder)
     write("reaper.ini", "[REAPER]\nlastproject=x\n");
     fs::create_directory(folder / "reaper-vstplugins-folder.ini");
 
-    const auto cache = read_plugin_cache(folder.string());
-    ASSERT_TRUE(cache) << cache.error();
+    const auto reading = read_cache_files(folder.string());
+    ASSERT_TRUE(reading) << reading.error();
+    const PluginCache* cache = &reading->cache;
     std::vector<std::string> keys;
     for (const CachedFile& file : cache->files) {
         keys.push_back(file.key);
@@ -256,7 +257,7 @@ TEST_F(CacheFolderTest, ReadsEveryCacheFileOfTheFolderInKindOrder)
                                                (folder / "reaper-vstplugins64.ini").string(),
                                                (folder / "reaper-clap-linux-x86_64.ini").string(),
                                                (folder / "reaper-auplugins64.ini").string()));
-    EXPECT_THAT(cache->unread_lines, ElementsAre("reaper-vstplugins64.ini:3: stray"));
+    EXPECT_THAT(reading->unread_lines, ElementsAre("reaper-vstplugins64.ini:3: stray"));
 }
 
 TEST_F(CacheFolderTest, AFolderWithoutCachesIsAnEmptyCacheAndAMissingOneAFailure)
