@@ -36,7 +36,8 @@ struct ProjectFolderListing {
     bool listed = false;
 };
 
-// Called after each file taken, with the number taken so far.
+// Called after each file taken, with the number taken so far, on the thread
+// that lists (a window hands the count to its own thread itself).
 using ListingProgress = std::function<void(std::size_t taken)>;
 
 // Lists the folder; ends early, with what was found, when stop is requested.
