@@ -1,23 +1,27 @@
 #include "cli/fx_details.hpp"
 
 #include "cli/commands.hpp"
-#include "cli/parallel_reads.hpp"
 #include "cli/standard_output.hpp"
-#include "project/read_fx_references.hpp"
+#include "project/fx_references.hpp"
+#include "project/project_text.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <cerrno>
+#include <expected>
+#include <future>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
 
-// Written straight into text rather than through JSON values: a large
-// project holds tens of thousands of instances, and building and destroying
-// a value per member would cost more than reading the project. The layout is
-// nlohmann's dump(2), as the other subcommands print.
+// Written straight into text as the records are read, rather than through
+// JSON values or a list of records: a large project holds tens of thousands
+// of instances, and keeping them would cost more than reading the project.
+// The layout is nlohmann's dump(2), as the other subcommands print.
 
 namespace vireloup::cli {
 
@@ -119,52 +123,86 @@ private:
     std::string text_;
 };
 
-// `"path": [...]` at the object's first level.
-void write_project(Output& output, const std::string& path, const std::vector<FxReference>& references)
+// `"path": [...]` at the object's first level, each record written as soon
+// as it is read.
+void write_project(Output& output, const std::string& path, std::string_view text)
 {
-    std::string& out = output.text();
     // A path need not be UTF-8; such bytes come out as U+FFFD, as in `analyze`.
-    out += "  ";
-    out +=
+    output.text() += "  ";
+    output.text() +=
         nlohmann::ordered_json(path).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    if (references.empty()) {
-        out += ": []";
-        return;
-    }
-    out += ": [\n";
-    for (std::size_t i = 0; i < references.size(); ++i) {
-        append_reference(out, references[i]);
-        out += i + 1 < references.size() ? ",\n" : "\n";
+    output.text() += ": [";
+    bool first = true;
+    for_each_fx_reference(text, [&output, &first](const FxReference& reference) {
+        output.text() += first ? "\n" : ",\n";
+        first = false;
+        append_reference(output.text(), reference);
         output.flush_if_full();
-    }
-    out += "  ]";
+    });
+    output.text() += first ? "]" : "\n  ]";
 }
+
+// Reads and decodes the projects one ahead of the one being written, on a
+// helper thread: two at a time, as `analyze` reads them, with at most two
+// texts held.
+class ProjectTexts {
+public:
+    explicit ProjectTexts(const std::vector<std::string>& paths) : paths_(paths) { start(0); }
+
+    // The text of paths[i], asked for in order.
+    std::expected<std::string, std::string> take(std::size_t i)
+    {
+        auto text = next_.get();
+        start(i + 1);
+        return text;
+    }
+
+private:
+    void start(std::size_t i)
+    {
+        if (i >= paths_.size()) {
+            return;
+        }
+        const auto read = [this, i]() -> std::expected<std::string, std::string> {
+            try {
+                return read_project_text(paths_[i]);
+            } catch (const std::bad_alloc&) {
+                return std::unexpected(std::error_code(ENOMEM, std::generic_category()).message());
+            }
+        };
+        try {
+            next_ = std::async(std::launch::async, read);
+        } catch (const std::system_error&) {
+            next_ = std::async(std::launch::deferred, read); // read when taken, on this thread
+        }
+    }
+
+    const std::vector<std::string>& paths_;
+    std::future<std::expected<std::string, std::string>> next_;
+};
 
 } // namespace
 
 int print_fx_details(const std::vector<std::string>& projects)
 {
-    std::vector<std::expected<std::vector<FxReference>, std::string>> found(projects.size());
-    for_each_index_in_parallel(projects.size(), 2,
-                               [&](std::size_t i) { found[i] = read_fx_references(projects[i]); });
-
+    ProjectTexts texts(projects);
     // A path given twice is printed once, where it was first read.
     std::unordered_set<std::string_view> printed;
     Output output;
     bool all_read = true;
     errno = 0;
     for (std::size_t i = 0; i < projects.size(); ++i) {
-        if (!found[i]) {
+        const auto text = texts.take(i);
+        if (!text) {
             all_read = false;
-            std::cerr << "Error reading " << projects[i] << ": " << found[i].error() << '\n';
+            std::cerr << "Error reading " << projects[i] << ": " << text.error() << '\n';
             continue;
         }
         if (!printed.insert(projects[i]).second) {
             continue;
         }
         output.text() += printed.size() == 1 ? "{\n" : ",\n";
-        write_project(output, projects[i], *found[i]);
-        found[i] = {}; // each project's records go once they are written
+        write_project(output, projects[i], *text);
     }
     output.text() += printed.empty() ? "{}\n" : "\n}\n";
     output.flush();

@@ -11,7 +11,7 @@
 
 // One walk from '<' to '<' as the name search does. A '<' that opens a line
 // opens a block; the line after it is where the next search starts. Newlines
-// are counted only up to the instances, sixteen bytes at a time. The BYPASS
+// are counted only up to the instances, many bytes at a time. The BYPASS
 // line of an instance is looked for backwards from its line, never beyond
 // the previous opening line, so every stretch of text is looked at a bounded
 // number of times.
@@ -145,54 +145,73 @@ Bypass preceding_bypass(std::string_view text, std::size_t start, std::size_t fl
     return {};
 }
 
-std::optional<std::string> text_of(std::optional<std::string_view> view)
+// Sets a member, reusing the room its string already has.
+void set(std::optional<std::string>& member, std::optional<std::string_view> value)
 {
-    return view ? std::optional<std::string>(*view) : std::nullopt;
+    if (!value) {
+        member.reset();
+    } else if (member) {
+        member->assign(*value);
+    } else {
+        member.emplace(*value);
+    }
 }
 
 // The part of a path after its last '/' or '\'.
-std::optional<std::string> last_component(std::string_view path)
+std::optional<std::string_view> last_component(std::string_view path)
 {
     const std::size_t separator = path.find_last_of("/\\");
     const std::string_view name = separator == none ? path : path.substr(separator + 1);
-    return name.empty() ? std::nullopt : std::optional<std::string>(name);
+    return name.empty() ? std::nullopt : std::optional<std::string_view>(name);
 }
 
-void read_vst_file(FxReference& reference, std::string_view file)
+void read_vst_file(FxReference& reference, std::optional<std::string_view> file)
 {
-    reference.file = std::string(file);
-    const std::size_t mark = file.rfind('<');
-    if (mark != none && mark + 1 < file.size() &&
-        std::all_of(file.begin() + static_cast<std::ptrdiff_t>(mark) + 1, file.end(),
-                    [](char c) { return c >= '0' && c <= '9'; })) {
-        reference.shell_id = std::string(file.substr(mark + 1));
-        file = file.substr(0, mark);
+    set(reference.file, file);
+    std::optional<std::string_view> shell_id;
+    if (file) {
+        const std::size_t mark = file->rfind('<');
+        if (mark != none && mark + 1 < file->size() &&
+            std::all_of(file->begin() + static_cast<std::ptrdiff_t>(mark) + 1, file->end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
+            shell_id = file->substr(mark + 1);
+            file = file->substr(0, mark);
+        }
     }
-    reference.file_name = last_component(file);
+    set(reference.shell_id, shell_id);
+    set(reference.file_name, file ? last_component(*file) : std::nullopt);
 }
 
 // "1919247729<5653...>" or "2117771985{5653...}" or "1415852336".
-void read_vst_id(FxReference& reference, std::string_view id)
+void read_vst_id(FxReference& reference, std::optional<std::string_view> id)
 {
-    const std::size_t open = id.find_first_of("<{");
-    if (open > 0) {
-        reference.unique_id = std::string(id.substr(0, open));
+    std::optional<std::string_view> unique_id;
+    std::optional<std::string_view> vst2_id;
+    std::optional<std::string_view> vst3_guid;
+    if (id) {
+        const std::size_t open = id->find_first_of("<{");
+        if (open > 0) {
+            unique_id = id->substr(0, open);
+        }
+        if (open != none) {
+            const char closing = (*id)[open] == '<' ? '>' : '}';
+            const std::string_view inside = id->substr(open + 1, id->find(closing, open + 1) - open - 1);
+            if (!inside.empty()) {
+                ((*id)[open] == '<' ? vst2_id : vst3_guid) = inside;
+            }
+        }
     }
-    if (open == none) {
-        return;
-    }
-    const char closing = id[open] == '<' ? '>' : '}';
-    const std::string_view inside = id.substr(open + 1, id.find(closing, open + 1) - open - 1);
-    if (!inside.empty()) {
-        (id[open] == '<' ? reference.vst2_id : reference.vst3_guid) = std::string(inside);
-    }
+    set(reference.unique_id, unique_id);
+    set(reference.vst2_id, vst2_id);
+    set(reference.vst3_guid, vst3_guid);
 }
 
+// Fills every member of `reference`, which may hold the previous record.
 void read_instance(FxReference& reference, Kind kind, std::string_view tag, std::string_view rest,
                    std::size_t line, Bypass bypass)
 {
     reference.line = line;
-    reference.tag = std::string(tag);
+    reference.tag.assign(tag);
     reference.bypassed = bypass.bypassed;
     reference.offline = bypass.offline;
 
@@ -208,63 +227,43 @@ void read_instance(FxReference& reference, Kind kind, std::string_view tag, std:
         }
     }
 
-    reference.description = text_of(tokens[0]);
-    if (kind == Kind::js) {
-        reference.js_path = reference.description;
-    } else if (tokens[0]) {
-        const FxDescriptionParts parts = split_fx_description(*tokens[0], kind == Kind::au);
-        reference.label = text_of(parts.label);
-        reference.name = text_of(parts.name);
-        reference.vendor = text_of(parts.vendor);
-        reference.channels = text_of(parts.channels);
+    const auto token = [&tokens](std::size_t i) { return tokens[i]; };
+    const auto absent = std::optional<std::string_view>();
+    set(reference.description, tokens[0]);
+    set(reference.js_path, kind == Kind::js ? tokens[0] : absent);
+    FxDescriptionParts parts;
+    if (kind != Kind::js && tokens[0]) {
+        parts = split_fx_description(*tokens[0], kind == Kind::au);
     }
+    set(reference.label, parts.label);
+    set(reference.name, parts.name);
+    set(reference.vendor, parts.vendor);
+    set(reference.channels, parts.channels);
 
-    switch (kind) {
-    case Kind::vst:
-        if (tokens[1]) {
-            read_vst_file(reference, *tokens[1]);
-        }
-        if (tokens[4]) {
-            read_vst_id(reference, *tokens[4]);
-        }
-        break;
-    case Kind::au:
-        reference.file = text_of(tokens[1]);
-        reference.file_name = reference.file;
+    read_vst_file(reference, kind == Kind::vst ? token(1) : absent);
+    read_vst_id(reference, kind == Kind::vst ? token(4) : absent);
+    if (kind == Kind::au || kind == Kind::dx) {
+        set(reference.file, token(1));
+        set(reference.file_name, kind == Kind::au || !token(1) ? token(1) : last_component(*token(1)));
+    }
+    set(reference.clap_id, kind == Kind::clap ? token(1) : absent);
+    set(reference.lv2_uri, kind == Kind::lv2 ? token(1) : absent);
+    reference.au_codes.reset();
+    if (kind == Kind::au) {
         for (std::size_t i = 3; i < tokens.size(); ++i) {
             if (tokens[i]) {
                 reference.au_codes = reference.au_codes ? *reference.au_codes + ' ' : std::string();
                 *reference.au_codes += *tokens[i];
             }
         }
-        break;
-    case Kind::dx:
-        if (tokens[1]) {
-            reference.file = std::string(*tokens[1]);
-            reference.file_name = last_component(*tokens[1]);
-        }
-        break;
-    case Kind::clap:
-        reference.clap_id = text_of(tokens[1]);
-        break;
-    case Kind::lv2:
-        reference.lv2_uri = text_of(tokens[1]);
-        break;
-    case Kind::js:
-    case Kind::video:
-        break;
     }
 }
 
 } // namespace
 
-std::vector<FxReference> find_fx_references(std::string_view text)
+void for_each_fx_reference(std::string_view text, const std::function<void(FxReference&)>& visit)
 {
-    std::vector<FxReference> found;
-    // Real projects hold an instance every 5 to 10 KB. Room for one every
-    // 4 KB spares moving the records as they come; room never filled is
-    // never touched.
-    found.reserve(text.size() / 4096);
+    FxReference reference;
     std::size_t line = 1;
     std::size_t counted = 0; // the newlines before it are counted in `line`
     std::size_t floor = 0;   // the start of the line after the last opening line
@@ -285,8 +284,9 @@ std::vector<FxReference> find_fx_references(std::string_view text)
         if (const auto kind = instance_kind(tag)) {
             line += count_of(text.data(), counted, pos, '\n');
             counted = pos;
-            read_instance(found.emplace_back(), *kind, tag, opening.substr(tag_end), line,
+            read_instance(reference, *kind, tag, opening.substr(tag_end), line,
                           preceding_bypass(text, start, floor));
+            visit(reference);
         }
         if (newline == none) {
             break;
@@ -294,6 +294,12 @@ std::vector<FxReference> find_fx_references(std::string_view text)
         floor = newline + 1;
         pos = floor;
     }
+}
+
+std::vector<FxReference> find_fx_references(std::string_view text)
+{
+    std::vector<FxReference> found;
+    for_each_fx_reference(text, [&found](FxReference& reference) { found.push_back(std::move(reference)); });
     return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include "project/fx_reference.hpp"
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -56,5 +57,10 @@ namespace vireloup {
 // `line` counts lines of the text from 1. Time linear in the length of the
 // text, whatever it holds.
 std::vector<FxReference> find_fx_references(std::string_view text);
+
+// The same records, each handed to `visit` as soon as it is read, none kept:
+// for a reader that only passes them on. The record is the same object from
+// one call to the next (its strings keep their room); `visit` may move from it.
+void for_each_fx_reference(std::string_view text, const std::function<void(FxReference&)>& visit);
 
 } // namespace vireloup

@@ -231,11 +231,22 @@ TEST(FxReferences, ReadsRealOpeningLines)
         // A tag alone.
         {"<VST", {.line = 1, .tag = "VST"}},
     };
+    std::string all;
+    std::vector<FxReference> all_expected;
     for (const auto& [line, expected] : cases) {
         const auto found = find_fx_references("  " + line + "\n  >\n");
         ASSERT_EQ(found.size(), 1U) << line;
         EXPECT_EQ(found[0], expected) << line;
+        all += line + "\n>\n";
+        all_expected.push_back(expected);
+        all_expected.back().line = 2 * all_expected.size() - 1;
     }
+    // One after the other: the record handed on is reused, and nothing of
+    // one instance stays in the next.
+    std::vector<FxReference> visited;
+    for_each_fx_reference(all, [&visited](const FxReference& reference) { visited.push_back(reference); });
+    EXPECT_EQ(visited, all_expected);
+    EXPECT_EQ(find_fx_references(all), all_expected);
 }
 
 // A chain as Reaper writes it: the BYPASS line before each instance, blocks
