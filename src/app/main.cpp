@@ -6,6 +6,8 @@
 #include "app/resource_dir.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 #include "common/local_time.hpp"
+#include "reaper/existing_resource_folder.hpp"
+#include "reaper/plugin_cache.hpp"
 
 #include <QApplication>
 #include <QImageReader>
@@ -40,6 +42,12 @@ int main()
     services.clock = &clock;
     services.open_report = make_report_opener(host_platform(), std::cerr);
     services.image_support_available = IMAGE_SUPPORT_AVAILABLE;
+    // The files mode identifies plug-ins with Reaper's cache, when Reaper is
+    // set up on this machine.
+    services.read_cache = [] {
+        const auto folder = existing_default_resource_folder();
+        return folder ? read_plugin_cache(*folder).value_or(PluginCache{}) : PluginCache{};
+    };
     services.resource_dir = program_files_dir(QCoreApplication::applicationDirPath(), host_platform());
 
     RPPPluginExtractorApp window(&root, std::move(services));

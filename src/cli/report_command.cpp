@@ -1,10 +1,12 @@
 #include "cli/analyze_projects.hpp"
 #include "cli/commands.hpp"
 #include "cli/project_arguments.hpp"
+#include "cli/report_options.hpp"
 #include "cli/standard_output.hpp"
 #include "common/local_time.hpp"
 #include "compare/report.hpp"
 #include "compare/unused_plugins.hpp"
+#include "compare/usage_file.hpp"
 #include "inventory/plugin_inventory.hpp"
 #include "session/session_file.hpp"
 
@@ -20,13 +22,6 @@
 namespace vireloup::cli {
 
 namespace {
-
-struct ReportOptions {
-    std::string output;
-    std::vector<std::string> projects;
-    std::vector<std::string> folders;
-    std::string session;
-};
 
 // What the comparison starts from: the folders and the analysis results.
 struct ComparisonInput {
@@ -77,6 +72,9 @@ ComparisonInput input_from_projects(const ReportOptions& options)
 
 int write_report(const ReportOptions& options)
 {
+    if (options.match == "files") {
+        return write_usage_report(options);
+    }
     std::optional<ComparisonInput> input;
     if (!options.session.empty()) {
         input = input_from_session(options.session);
@@ -130,12 +128,45 @@ void register_report_command(CLI::App& app, Action& run)
                         ->add_option("--session", options->session,
                                      "Take the plug-in folders and the analysis results from a session file")
                         ->type_name("FILE");
+    command
+        ->add_option("--match", options->match,
+                     "How a project line meets an installed plug-in: by name "
+                     "(names, the default) or by plug-in file and ID (files)")
+        ->check(CLI::IsMember({"names", "files"}))
+        ->type_name("names|files");
+    auto* reaper_config =
+        command
+            ->add_option(
+                "--reaper-config", options->reaper_config,
+                "With --match files: Reaper's resource folder, whose plug-in cache gives the files' IDs")
+            ->check(CLI::ExistingDirectory)
+            ->type_name("DIR");
+    auto* ignore_offline = command->add_flag("--ignore-offline", options->ignore_offline,
+                                             "With --match files: offline plug-ins do not count as used");
+    auto* usage =
+        command
+            ->add_option("--usage", options->usage,
+                         "With --match files: also write each plug-in's use to FILE.csv or FILE.json")
+            ->check(CLI::Validator(
+                [](const std::string& path) {
+                    return usage_file_kind(path) ? std::string() : "the usage file must end in .csv or .json";
+                },
+                "", "usage file"))
+            ->type_name("FILE");
     session->excludes(projects)->excludes(folders);
     projects->needs(folders);
     folders->needs(projects);
-    command->callback([&run, options, session] {
+    command->callback([&run, options, session, reaper_config, ignore_offline, usage] {
         if (session->count() == 0 && options->projects.empty()) {
             throw CLI::RequiredError("--projects with --folders, or --session");
+        }
+        if (options->match == "files" && session->count() > 0) {
+            throw CLI::ValidationError("--match files", "takes --projects with --folders, not --session");
+        }
+        for (const auto* option : {reaper_config, ignore_offline, usage}) {
+            if (options->match != "files" && option->count() > 0) {
+                throw CLI::ValidationError(option->get_name(), "needs --match files");
+            }
         }
         run = [options] { return write_report(*options); };
     });

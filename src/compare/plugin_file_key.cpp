@@ -1,15 +1,12 @@
 #include "compare/plugin_file_key.hpp"
 
+#include "reaper/plugin_cache.hpp"
+
 #include <array>
 
 namespace vireloup {
 
 namespace {
-
-bool is_key_byte(unsigned char c) noexcept
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
-}
 
 bool ends_with_key(std::string_view key, std::string_view suffix) noexcept
 {
@@ -20,11 +17,10 @@ bool ends_with_key(std::string_view key, std::string_view suffix) noexcept
 
 std::string plugin_file_key(std::string_view file_name)
 {
-    std::string key(file_name.size(), '_');
-    for (std::size_t i = 0; i < file_name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(file_name[i]);
-        if (is_key_byte(c)) {
-            key[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    std::string key = mangle_cache_key(file_name);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + ('a' - 'A'));
         }
     }
     return key;

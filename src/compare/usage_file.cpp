@@ -80,10 +80,10 @@ std::string usage_csv_text(const PluginUsage& usage, const UsageSummary& summary
 {
     std::string text;
     add_row(text, {"name", "format", "file", "path", "used", "used_by"});
-    for (const auto& plugin : usage.plugins) {
-        add_row(text, {plugin_stem(plugin.plugin.file), plugin_format_name(plugin.plugin.format), plugin.plugin.file,
-                       plugin.plugin.path, plugin.used() ? "yes" : "no",
-                       uses_text(lines_by_project(plugin.used_by))});
+    for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
+        add_row(text, {plugin_stem(plugin->plugin.file), plugin_format_name(plugin->plugin.format),
+                       plugin->plugin.file, plugin->plugin.path, plugin->used() ? "yes" : "no",
+                       uses_text(lines_by_project(plugin->used_by))});
     }
     for (const auto& plugin : summary.missing) {
         add_row(text, {plugin.description, plugin.format, plugin.target, "", "missing",
@@ -95,13 +95,13 @@ std::string usage_csv_text(const PluginUsage& usage, const UsageSummary& summary
 std::string usage_json_text(const PluginUsage& usage, const UsageSummary& summary)
 {
     nlohmann::ordered_json plugins = nlohmann::ordered_json::array();
-    for (const auto& plugin : usage.plugins) {
-        plugins.push_back({{"name", plugin_stem(plugin.plugin.file)},
-                           {"format", plugin_format_name(plugin.plugin.format)},
-                           {"file", plugin.plugin.file},
-                           {"path", plugin.plugin.path},
-                           {"used", plugin.used()},
-                           {"used_by", uses_json(lines_by_project(plugin.used_by))}});
+    for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
+        plugins.push_back({{"name", plugin_stem(plugin->plugin.file)},
+                           {"format", plugin_format_name(plugin->plugin.format)},
+                           {"file", plugin->plugin.file},
+                           {"path", plugin->plugin.path},
+                           {"used", plugin->used()},
+                           {"used_by", uses_json(lines_by_project(plugin->used_by))}});
     }
     nlohmann::ordered_json missing = nlohmann::ordered_json::array();
     for (const auto& plugin : summary.missing) {

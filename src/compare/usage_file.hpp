@@ -14,7 +14,8 @@ enum class UsageFileKind { Csv, Json };
 // By the name's extension, letters' case ignored: ".csv" or ".json".
 std::optional<UsageFileKind> usage_file_kind(const std::string& path);
 
-// One row per installed plug-in (name, format, file, path, used "yes"/"no",
+// One row per installed plug-in, sorted by name then path (name, format,
+// file, path, used "yes"/"no",
 // the projects and lines that load it), then one per missing plug-in (used
 // "missing", its description as name, no path). RFC 4180: a header row,
 // CR LF line ends, fields quoted where they hold a quote, comma or line break.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -72,6 +73,28 @@ std::string project_lines_text(const ProjectLines& group)
     return text + ")";
 }
 
+std::vector<const InstalledPluginUsage*> plugins_by_name(const PluginUsage& usage)
+{
+    struct Entry {
+        std::string name;
+        const InstalledPluginUsage* plugin;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(usage.plugins.size());
+    for (const auto& plugin : usage.plugins) {
+        entries.push_back({to_lower_full(plugin_stem(plugin.plugin.file)), &plugin});
+    }
+    std::ranges::sort(entries, [](const Entry& a, const Entry& b) {
+        return std::tie(a.name, a.plugin->plugin.path) < std::tie(b.name, b.plugin->plugin.path);
+    });
+    std::vector<const InstalledPluginUsage*> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& entry : entries) {
+        sorted.push_back(entry.plugin);
+    }
+    return sorted;
+}
+
 std::vector<ProjectLines> lines_by_project(const std::vector<PluginUse>& uses)
 {
     std::vector<ProjectLines> groups;
@@ -92,11 +115,13 @@ UsageSummary summarize_usage(const PluginUsage& usage)
         }
         stems.insert(std::move(stem));
     }
+    // In name and path order, not the folder listing's: each name shows its
+    // last path, as the names mode shows the last one it found.
     PluginInventory unused_units;
-    for (const auto& plugin : usage.plugins) {
-        std::string stem = plugin_stem(plugin.plugin.file);
+    for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
+        std::string stem = plugin_stem(plugin->plugin.file);
         if (!used_stems.contains(stem)) {
-            unused_units.insert_or_assign(stem, {plugin.plugin.file, plugin.plugin.path});
+            unused_units.insert_or_assign(stem, {plugin->plugin.file, plugin->plugin.path});
         }
     }
     return {stems.size(), used_stems.size(), find_unused_plugins({}, unused_units),
@@ -105,27 +130,17 @@ UsageSummary summarize_usage(const PluginUsage& usage)
 
 ReportAdditions usage_report_additions(const PluginUsage& usage, const UsageSummary& summary)
 {
-    struct Used {
-        std::string sort_key;
-        ReportItem item;
-    };
-    std::vector<Used> used;
-    for (const auto& plugin : usage.plugins) {
-        if (!plugin.used()) {
+    ReportSection used_section{"PLUGINS USED BY YOUR PROJECTS", {}};
+    for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
+        if (!plugin->used()) {
             continue;
         }
-        const std::string name = plugin_stem(plugin.plugin.file);
-        ReportItem item{name, {"File: " + plugin.plugin.file, "Path: " + plugin.plugin.path}};
-        for (const auto& group : lines_by_project(plugin.used_by)) {
+        ReportItem item{plugin_stem(plugin->plugin.file),
+                        {"File: " + plugin->plugin.file, "Path: " + plugin->plugin.path}};
+        for (const auto& group : lines_by_project(plugin->used_by)) {
             item.details.push_back("Used by: " + project_lines_text(group));
         }
-        used.push_back({to_lower_full(name), std::move(item)});
-    }
-    std::ranges::stable_sort(used, {}, &Used::sort_key);
-
-    ReportSection used_section{"PLUGINS USED BY YOUR PROJECTS", {}};
-    for (auto& entry : used) {
-        used_section.items.push_back(std::move(entry.item));
+        used_section.items.push_back(std::move(item));
     }
     ReportSection missing_section{"PLUGINS YOUR PROJECTS NEED THAT THESE FOLDERS DO NOT HOLD", {}};
     for (const auto& plugin : summary.missing) {

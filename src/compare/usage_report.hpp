@@ -42,6 +42,10 @@ struct UsageSummary {
 
 UsageSummary summarize_usage(const PluginUsage& usage);
 
+// Every installed plug-in, sorted by name (lower-cased), then by path, so
+// that the order does not hang on the order of a folder's listing.
+std::vector<const InstalledPluginUsage*> plugins_by_name(const PluginUsage& usage);
+
 // The uses of one installed plug-in, grouped by project.
 std::vector<ProjectLines> lines_by_project(const std::vector<PluginUse>& uses);
 

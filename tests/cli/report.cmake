@@ -5,3 +5,11 @@ foreach(scenario projects folders session failures descriptors write_protected)
             ${PROJECT_SOURCE_DIR}/tests/data/cli-report ${scenario})
   set_tests_properties(cli_report_${scenario} PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 endforeach()
+
+# The same in the files mode, on its own fixture.
+foreach(scenario files ignore_offline default_resource_folder failures)
+  add_test(NAME cli_report_files_${scenario}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/report_files_test.sh $<TARGET_FILE:vireloup-cli>
+            ${PROJECT_SOURCE_DIR}/tests/data/cli-report-files ${scenario})
+  set_tests_properties(cli_report_files_${scenario} PROPERTIES TIMEOUT 60)
+endforeach()
