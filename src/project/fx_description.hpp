@@ -22,10 +22,10 @@ struct FxDescriptionParts {
 // 2. The rest ("Pianoteq 8 (Modartt) (1->5ch)"), without its outer white
 //    space, loses parenthesised groups from its end, each group up to its
 //    matching '(' (nesting counted), as long as something is left before it:
-//    - a channel tag, made of channel counts ("8", "8ch", "32 out", "2 in"),
-//      "mono", "stereo", "m" or "s", joined by "->", goes to `channels`
-//      (the last one, if there are several): "1->5ch", "64 out", "mono",
-//      "m->s" (Audio Units write "(s)" and "(m->s)");
+//    - a channel tag goes to `channels` (the last one, if there are
+//      several): counts with a unit ("8ch", "32 out", "2 in 4 out",
+//      "1->5ch"; a bare number is no tag), or "mono", "stereo", "m", "s"
+//      and their "->" joins ("m->s": Audio Units write "(s)" and "(m->s)");
 //    - an architecture tag (x86, x64, x86_64, x86-64, amd64, arm64,
 //      arm64ec, aarch64, 32-bit, 64-bit; case ignored) is dropped;
 //    - the first other group is the vendor; a second one ends the walk and

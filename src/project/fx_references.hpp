@@ -8,6 +8,7 @@
 
 namespace vireloup {
 
+// clang-format off
 // Every FX instance of a project, track template (.RTrackTemplate) or FX
 // chain (.RfxChain) in already cleaned text, in text order. They share one
 // syntax: an instance is a block whose opening line is, after blanks (spaces
@@ -22,11 +23,10 @@ namespace vireloup {
 // runs to the next blank. An empty token counts as absent. Per tag, with
 // real lines:
 //
-//   <VST "VST3: Pro-Q 3 (FabFilter)" "FabFilter Pro-Q 3.vst3" 0 ""
-//   756089518{72C4DB717A4D459AB97E51745D84B39D} "" <VST "VST: ReaComp (Cockos)" reacomp.dll 0 ""
-//   1919247213<56535472636D7072656163636F6D7000> ""
+//   <VST "VST3: Pro-Q 3 (FabFilter)" "FabFilter Pro-Q 3.vst3" 0 "" 756089518{72C4DB717A4D459AB97E51745D84B39D} ""
+//   <VST "VST: ReaComp (Cockos)" reacomp.dll 0 "" 1919247213<56535472636D7072656163636F6D7000> ""
 //     description = token 1; file = token 2 as written; a file ending in
-//     "<" and digits is a shell's sub-plug-in ("WaveShell-VST 9.6_x64.dll<1280655952"):
+//     '<' and digits is a shell's sub-plug-in ("WaveShell-VST 9.6_x64.dll<1280655952"):
 //     the digits are shell_id; file_name is the file without that suffix,
 //     after its last '/' or '\'. Token 5 is the ID: unique_id the part
 //     before '<' or '{', vst2_id the hex inside <...>, vst3_guid the hex
@@ -36,8 +36,7 @@ namespace vireloup {
 //     au_codes = tokens 4 to 6, those present, joined by one space.
 //   <CLAP "CLAP: Surge XT Effects (Surge Synth Team)" org.surge-synth-team.surge-xt-fx ""
 //     clap_id = token 2.
-//   <LV2 "LV2: LSP Multiband Compressor Mono x8 (LSP LV2)" http://lsp-plug.in/plugins/lv2/mb_compressor_mono
-//   ""
+//   <LV2 "LV2: Convergence (Cut Through Recordings)" https://www.cutthroughrecordings.com/product/Convergence63747263#stereo ""
 //     lv2_uri = token 2.
 //   <DX "DX: PSP EasyVerb"
 //     file = token 2 when there is one, file_name its last component.
@@ -56,6 +55,7 @@ namespace vireloup {
 //
 // `line` counts lines of the text from 1. Time linear in the length of the
 // text, whatever it holds.
+// clang-format on
 std::vector<FxReference> find_fx_references(std::string_view text);
 
 // The same records, each handed to `visit` as soon as it is read, none kept:
