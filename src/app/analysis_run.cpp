@@ -3,9 +3,7 @@
 #include "app/command_guard.hpp"
 #include "app/window_style.hpp"
 
-#include <QFont>
 #include <QFuture>
-#include <QLabel>
 #include <QProgressBar>
 
 #include <exception>
@@ -27,17 +25,12 @@ struct ReadResult {
 // the run also puts the status line back as it was before the run.
 class RunEnd {
 public:
-    explicit RunEnd(QLabel& status)
-        : status_(status), text_(status.text()), sheet_(status.styleSheet()), font_(status.font())
-    {
-    }
+    explicit RunEnd(RPPPluginExtractorApp& app) : app_(app), before_(app.status_look()) {}
     ~RunEnd()
     {
         stop_.request_stop();
         if (std::uncaught_exceptions() > exceptions_) {
-            status_.setText(text_);
-            status_.setStyleSheet(sheet_);
-            status_.setFont(font_);
+            app_.restore_status(before_);
         }
     }
     RunEnd(const RunEnd&) = delete;
@@ -47,10 +40,8 @@ public:
 
 private:
     std::stop_source stop_;
-    QLabel& status_;
-    QString text_;
-    QString sheet_;
-    QFont font_;
+    RPPPluginExtractorApp& app_;
+    RPPPluginExtractorApp::StatusLook before_;
     int exceptions_ = std::uncaught_exceptions();
 };
 
@@ -65,7 +56,7 @@ void RPPPluginExtractorApp::analyze_rpp_files()
     std::size_t failures = 0;
     {
         BusyScope busy_for_run(*this);
-        const RunEnd run_end(*status_label);
+        const RunEnd run_end(*this);
         // The buttons are disabled, so the list cannot change during the
         // run; it is walked over a copy all the same.
         const std::vector<std::string> projects = rpp_files;

@@ -5,6 +5,7 @@
 #include "common/platform.hpp"
 #include "common/plugin_names.hpp"
 #include "project/fx_reference.hpp"
+#include "project/project_folders.hpp"
 #include "reaper/plugin_cache.hpp"
 
 #include <QString>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <ostream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,12 @@ using ReferenceReader =
 
 // Reads Reaper's plug-in cache, for the files mode; called off the window's thread.
 using CacheReader = std::function<PluginCache()>;
+// Lists the Reaper projects below a dropped folder (with track templates
+// and FX chains when with_templates), reporting how many it has taken so far.
+// Called on a worker thread: it must not touch the window.
+using ProjectLister =
+    std::function<ProjectFolderListing(const std::string& folder, bool with_templates,
+                                       const std::stop_token& stop, const ListingProgress& progress)>;
 
 // Hands a written report to the desktop's default application: nothing, or
 // why the application could not be started.
@@ -46,6 +54,7 @@ struct AppServices {
     ProjectReader read_project;      // empty: vireloup::extract_plugins
     ReferenceReader read_references; // empty: vireloup::read_fx_references
     CacheReader read_cache;          // empty: no cache
+    ProjectLister list_projects;     // empty: vireloup::list_project_folder
 
     // The file of the window's remembered choices (an INI file); empty: the
     // program's own settings of this user.

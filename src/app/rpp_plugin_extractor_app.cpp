@@ -32,6 +32,9 @@ RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices a
     if (!services.read_references) {
         services.read_references = &read_fx_references;
     }
+    if (!services.list_projects) {
+        services.list_projects = &list_project_folder;
+    }
     work.stop_when_closed(root);
 
     root->setWindowTitle(QStringLiteral("Vireloup"));
@@ -56,6 +59,7 @@ RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices a
     match_by_files = remembered_match_by_files();
 
     create_widgets();
+    accept_list_drops();
     // The minimum size holds from the start, not only once the window shows.
     root->layout()->activate();
 }
@@ -121,6 +125,18 @@ void RPPPluginExtractorApp::set_status(const QString& text, const QString& colou
 void RPPPluginExtractorApp::set_status_font(const QFont& font)
 {
     status_label->setFont(font);
+}
+
+RPPPluginExtractorApp::StatusLook RPPPluginExtractorApp::status_look() const
+{
+    return {status_label->text(), status_label->styleSheet(), status_label->font()};
+}
+
+void RPPPluginExtractorApp::restore_status(const StatusLook& look)
+{
+    status_label->setText(look.text);
+    status_label->setStyleSheet(look.sheet);
+    status_label->setFont(look.font);
 }
 
 RPPPluginExtractorApp::BusyScope::BusyScope(RPPPluginExtractorApp& app) : app_(app)

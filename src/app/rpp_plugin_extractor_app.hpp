@@ -6,6 +6,8 @@
 #include "common/plugin_names.hpp"
 #include "project/fx_reference.hpp"
 
+#include <QFont>
+#include <QList>
 #include <QMargins>
 #include <QString>
 #include <Qt>
@@ -15,7 +17,6 @@
 #include <vector>
 
 class QCheckBox;
-class QFont;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
@@ -24,6 +25,7 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QUrl;
 class QWidget;
 
 namespace vireloup::app {
@@ -37,6 +39,7 @@ namespace vireloup::app {
 //   window_widgets.cpp   create_widgets
 //   step_commands.cpp    add_rpp_files, add_plugin_folder, remove_items,
 //                        clear_all, update_ui, next_step, switch_to_step1/2
+//   list_drops.cpp       add_dropped
 //   analysis_run.cpp     analyze_rpp_files
 //   compare_run.cpp      compare_and_export
 //   match_choice.cpp     set_match_by_files and its checkbox
@@ -69,6 +72,10 @@ public:
     // The step-2 choice of matching: by plug-in file and ID when on, by name
     // otherwise. Shown by the checkbox and remembered between runs.
     void set_match_by_files(bool on);
+    // Adds what was dropped on the list (list_drops.cpp): at step 1 the
+    // Reaper projects among the files and below the folders, at step 2 the
+    // folders.
+    void add_dropped(const QList<QUrl>& urls);
 
     // ---- Helpers for the commands ----
 
@@ -90,6 +97,9 @@ public:
     // that enter a step whose list holds entries (after switch_to_step1/2,
     // which leave the list box empty) fill it with this.
     void fill_list(const std::vector<std::string>& entries);
+    // Appends the entries that the current list does not hold yet (as they
+    // are spelt), each with its row, then calls update_ui.
+    void add_entries(const std::vector<std::string>& entries);
     // The list of the current step: rpp_files at step 1, otherwise
     // plugin_folders.
     std::vector<std::string>& current_list();
@@ -104,6 +114,14 @@ public:
     // its font (window_style.hpp has the fonts).
     void set_status(const QString& text, const QString& colour);
     void set_status_font(const QFont& font);
+    // The status line's text, colour and font, to be put back later.
+    struct StatusLook {
+        QString text;
+        QString sheet;
+        QFont font;
+    };
+    StatusLook status_look() const;
+    void restore_status(const StatusLook& look);
 
     // While a BusyScope lives, every command button (session row, step
     // buttons, Next) is disabled; when it ends they are enabled again and
@@ -181,6 +199,8 @@ private:
     bool remembered_match_by_files() const;
     void set_busy(bool on);
     void build_title_area(QWidget* container);
+    // Lets the list take drops (list_drops.cpp).
+    void accept_list_drops();
 
     int busy_depth_ = 0;
 };

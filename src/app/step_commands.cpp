@@ -23,30 +23,36 @@ bool contains(const std::vector<std::string>& list, const std::string& entry)
 
 } // namespace
 
-void RPPPluginExtractorApp::add_rpp_files()
+void RPPPluginExtractorApp::add_entries(const std::vector<std::string>& entries)
 {
-    const QStringList chosen = dialogs().open_files(QStringLiteral("Select RPP files"), project_file_types());
-    for (const QString& path : chosen) {
-        std::string entry = path.toStdString();
-        if (!contains(rpp_files, entry)) {
-            rpp_files.push_back(entry);
+    std::vector<std::string>& list = current_list();
+    for (const std::string& entry : entries) {
+        if (!contains(list, entry)) {
+            list.push_back(entry);
             append_row(entry);
         }
     }
     update_ui();
 }
 
+void RPPPluginExtractorApp::add_rpp_files()
+{
+    const QStringList chosen = dialogs().open_files(QStringLiteral("Select RPP files"), project_file_types());
+    std::vector<std::string> entries;
+    for (const QString& path : chosen) {
+        entries.push_back(path.toStdString());
+    }
+    add_entries(entries);
+}
+
 void RPPPluginExtractorApp::add_plugin_folder()
 {
     const QString folder = dialogs().choose_folder(QStringLiteral("Select plugin folder"));
+    std::vector<std::string> entries;
     if (!folder.isEmpty()) {
-        std::string entry = folder.toStdString();
-        if (!contains(plugin_folders, entry)) {
-            plugin_folders.push_back(entry);
-            append_row(entry);
-        }
+        entries.push_back(folder.toStdString());
     }
-    update_ui();
+    add_entries(entries);
 }
 
 void RPPPluginExtractorApp::remove_items()

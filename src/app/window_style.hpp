@@ -21,6 +21,8 @@ inline constexpr const char* subtitle_colour = "#CCCCCC";
 inline constexpr const char* status_ready = "#00FF00";
 inline constexpr const char* status_reading = "#0066FF";
 inline constexpr const char* status_comparing = "#00D4FF";
+// A short notice, such as a drop that added nothing.
+inline constexpr const char* status_notice = "#FFD700";
 
 // Object names the style sheet refers to.
 inline constexpr const char* content_name = "vireloup_content";

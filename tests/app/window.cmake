@@ -1,5 +1,5 @@
-# Window tests: layout and title image, list commands and step forms, the
-# analysis run, and one run through Qt's own dialogs.
+# Window tests: layout and title image, list commands and step forms, drops
+# on the list, the analysis run, and runs through Qt's own dialogs.
 add_library(vireloup_window_test_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/window_fixture.cpp)
 target_link_libraries(vireloup_window_test_fixture PUBLIC vireloup_gui_test_support)
 
@@ -21,4 +21,7 @@ vireloup_add_gtest(window_real_dialogs_test GUI
   TIMEOUT 60)
 vireloup_add_gtest(window_match_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_match_test.cpp
+  LIBS vireloup_window_test_fixture)
+vireloup_add_gtest(window_drops_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_drops_test.cpp
   LIBS vireloup_window_test_fixture)

@@ -12,7 +12,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <map>
 #include <stdexcept>
 
@@ -36,27 +35,6 @@ ProjectReader table_reader(std::map<std::string, ReadResult> table, ReadLog& log
         return found == table.end() ? ReadResult(PluginNameSet{}) : found->second;
     };
 }
-
-// Holds readers until the test opens it.
-class Gate {
-public:
-    void open()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
 
 std::vector<std::pair<std::string, PluginNameSet>> results(const RPPPluginExtractorApp& app)
 {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -91,6 +92,27 @@ public:
     std::ostringstream console;
     std::ostringstream errors;
     std::unique_ptr<RPPPluginExtractorApp> app;
+};
+
+// Holds workers (readers, listers) until the test opens it.
+class Gate {
+public:
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
 };
 
 // Paths a reader was called with, from any thread.
