@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Benchmark of the plug-in folder scan (vireloup-cli scan) against one find
-# walk over the same warm tree, on two generated trees under /tmp:
-#   plain: 200,000 entries, no .dll files  (target: scan <= 1.3 x find)
+# walk over the same warm tree, on generated trees under /tmp:
+#   plain: 200,000 entries, no .dll files  (target: scan <= 1.3 x find;
+#          scan --all-formats <= 1.5 x a find with every format's patterns)
 #   dll:   5,000 .dll candidates among other entries (time, bytes read per examined .dll)
+#   so:    3,000 .so candidates (VST2 plug-ins, plain libraries, a large
+#          system library) for scan --all-formats (bytes read per examined .so)
 # Prints medians of RUNS alternating runs (default 11).
 #
 #   scripts/bench-inventory.sh            # build dir build/bench (cmake --preset bench)
@@ -34,18 +37,24 @@ now_ns() { date +%s%N; }
 # median of the numbers on standard input
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# bench NAME ROOT: alternating runs of find and the scan; prints the medians in ms
+scan_patterns=(\( -name '*.dll' -o -name '*.vst3' -o -name '*.vst' \))
+all_patterns=(\( -name '*.dll' -o -name '*.so' -o -name '*.vst' -o -name '*.vst.dylib' -o -name '*.vst3'
+  -o -name '*.clap' -o -name '*.lv2' -o -name '*.component' \))
+
+# bench NAME ROOT [--all-formats]: alternating runs of find and the scan;
+# prints the medians in ms
 bench() {
-  local name=$1 root=$2 t0 i
-  local find_times=() scan_times=()
-  find "$root" \( -name '*.dll' -o -name '*.vst3' -o -name '*.vst' \) >/dev/null # warm the caches
-  "$cli" scan "$root" >/dev/null
+  local name=$1 root=$2 option=${3:-} t0 i
+  local find_times=() scan_times=() patterns=("${scan_patterns[@]}")
+  if [ -n "$option" ]; then patterns=("${all_patterns[@]}"); fi
+  find "$root" "${patterns[@]}" >/dev/null # warm the caches
+  "$cli" scan $option "$root" >/dev/null
   for ((i = 0; i < runs; i++)); do
     t0=$(now_ns)
-    find "$root" \( -name '*.dll' -o -name '*.vst3' -o -name '*.vst' \) >/dev/null
+    find "$root" "${patterns[@]}" >/dev/null
     find_times+=($(($(now_ns) - t0)))
     t0=$(now_ns)
-    "$cli" scan "$root" >/dev/null
+    "$cli" scan $option "$root" >/dev/null
     scan_times+=($(($(now_ns) - t0)))
   done
   local find_ms scan_ms
@@ -53,12 +62,37 @@ bench() {
   scan_ms=$(printf '%s\n' "${scan_times[@]}" | median | awk '{ printf "%.1f", $1 / 1e6 }')
   local entries
   entries=$(find "$root" -mindepth 1 | wc -l)
-  echo "$name: $entries entries, $(find "$root" -name '*.dll' | wc -l) .dll, inventory of $("$cli" scan "$root" | grep -c '"name"') plug-ins"
+  echo "$name${option:+ $option}: $entries entries, $(find "$root" -name '*.dll' | wc -l) .dll," \
+    "$(find "$root" -name '*.so' | wc -l) .so, inventory of $("$cli" scan $option "$root" | grep -c '"path"') plug-ins"
   echo "  find median ${find_ms} ms, scan median ${scan_ms} ms, ratio $(awk -v s="$scan_ms" -v f="$find_ms" 'BEGIN { printf "%.2f", s / f }') (runs: $runs)"
 }
 
+# .so candidates: built VST2 plug-ins, plain libraries, and a large system
+# library, as hard links (the bytes read per file are what counts).
+make_so_tree() {
+  local root=$1 i
+  mkdir -p "$root/build"
+  echo 'void *VSTPluginMain(void *h) { return h; }' >"$root/build/vst.c"
+  echo 'int helper(void) { return 1; }' >"$root/build/plain.c"
+  cc -shared -fPIC -O2 -o "$root/build/vst.so" "$root/build/vst.c"
+  cc -shared -fPIC -O2 -o "$root/build/plain.so" "$root/build/plain.c"
+  cp "$(cc -print-file-name=libstdc++.so.6)" "$root/build/large.so"
+  for ((i = 0; i < 1000; i++)); do
+    mkdir -p "$root/Vendor $((i % 50))"
+    ln "$root/build/vst.so" "$root/Vendor $((i % 50))/Plugin $i.vst.so"
+    ln "$root/build/plain.so" "$root/Vendor $((i % 50))/libsupport$i.so"
+    ln "$root/build/large.so" "$root/Vendor $((i % 50))/libstdc++ $i.so"
+  done
+  echo "so tree: 3,000 .so: 1,000 VST2 ($(stat -c %s "$root/build/vst.so") bytes)," \
+    "1,000 plain ($(stat -c %s "$root/build/plain.so") bytes), 1,000 libstdc++ ($(stat -c %s "$root/build/large.so") bytes)" \
+    >"$trees/so.txt"
+}
+[ -d "$trees/so" ] || make_so_tree "$trees/so"
+
 bench plain "$trees/plain"
+bench plain "$trees/plain" --all-formats
 bench dll "$trees/dll"
+bench so "$trees/so" --all-formats
 
 # Bytes read from .dll files, per .dll opened (one open per examined file).
 if command -v strace >/dev/null; then
@@ -72,5 +106,22 @@ if command -v strace >/dev/null; then
         opened, reads, bytes, opened ? bytes / opened : 0, max
     }' "$log"
 fi
+# Bytes read from .so files, per .so opened (one open per examined file).
+if command -v strace >/dev/null; then
+  log=$trees/strace-so.log
+  strace -f -qq -y -s 0 -e trace=openat,read,pread64 -o "$log" "$cli" scan --all-formats "$trees/so" >/dev/null
+  awk '
+    /openat\(/ && /\.so", / && / = [0-9]+</ { opened++ }
+    /^[0-9]+ +(read|pread64)\([0-9]+<[^>]*\.so>/ {
+      n = $NF; if (n > 0) { bytes += n; reads++ } if (n > max) max = n
+      split($0, parts, "<"); split(parts[2], file, ">"); per[file[1]] += (n > 0 ? n : 0)
+    }
+    END {
+      for (f in per) { if (per[f] > most) { most = per[f]; most_file = f } }
+      printf "so: %d .so files opened, %d reads, %d bytes read in all, %.0f bytes per opened .so, largest read %d, most from one file %d\n",
+        opened, reads, bytes, opened ? bytes / opened : 0, max, most
+    }' "$log"
+fi
 echo "trees: $(tr '\n' ' ' <"$trees/plain.txt")"
 echo "       $(tr '\n' ' ' <"$trees/dll.txt")"
+echo "       $(cat "$trees/so.txt")"

@@ -97,6 +97,185 @@ bool is_exported_function(std::string_view symbol, const Layout& layout, const D
            decode.number(symbol, layout.st_shndx, 2) != 0;
 }
 
+constexpr std::uint32_t section_sysv_hash = 5;         // SHT_HASH
+constexpr std::uint32_t section_gnu_hash = 0x6ffffff6; // SHT_GNU_HASH
+
+std::uint32_t gnu_hash(std::string_view name)
+{
+    std::uint32_t h = 5381;
+    for (const char c : name) {
+        h = h * 33 + static_cast<unsigned char>(c);
+    }
+    return h;
+}
+
+std::uint32_t sysv_hash(std::string_view name)
+{
+    std::uint32_t h = 0;
+    for (const char c : name) {
+        h = (h << 4) + static_cast<unsigned char>(c);
+        const std::uint32_t high = h & 0xf0000000U;
+        h ^= high >> 24;
+        h &= ~high;
+    }
+    return h;
+}
+
+// The dynamic symbols of one object, read piece by piece.
+class Symbols {
+public:
+    Symbols(const ReadAt& read, const Layout& layout, const Decoder& decode, Section symbols, Section strings)
+        : read_(read), layout_(layout), decode_(decode), symbols_(symbols), strings_(strings)
+    {
+    }
+
+    // Looks the name up in a GNU hash table (.gnu.hash).
+    [[nodiscard]] bool find_gnu(const Section& hash, std::string_view name) const
+    {
+        const std::optional<std::string> head = piece(hash, 0, 16);
+        if (!head) {
+            return false;
+        }
+        const std::uint64_t buckets = number(*head, 0, 4);
+        const std::uint64_t first_symbol = number(*head, 4, 4);
+        const std::uint64_t bloom_words = number(*head, 8, 4);
+        const std::uint64_t bloom_shift = number(*head, 12, 4);
+        const std::uint64_t word = layout_.word;
+        const std::uint64_t bits = word * 8;
+        if (buckets == 0 || bloom_words == 0) {
+            return false;
+        }
+        const std::uint32_t h = gnu_hash(name);
+        // The Bloom filter rules most absent names out with one word.
+        const std::optional<std::string> bloom = piece(hash, 16 + ((h / bits) % bloom_words) * word, word);
+        if (!bloom) {
+            return false;
+        }
+        const std::uint64_t mask =
+            (std::uint64_t{1} << (h % bits)) | (std::uint64_t{1} << ((h >> bloom_shift) % bits));
+        if ((number(*bloom, 0, word) & mask) != mask) {
+            return false;
+        }
+        const std::uint64_t buckets_at = 16 + bloom_words * word;
+        const std::optional<std::string> bucket = piece(hash, buckets_at + (h % buckets) * 4, 4);
+        if (!bucket) {
+            return false;
+        }
+        const std::uint64_t chains_at = buckets_at + buckets * 4;
+        for (std::uint64_t index = number(*bucket, 0, 4); index >= first_symbol && index < count(); ++index) {
+            const std::optional<std::string> link = piece(hash, chains_at + (index - first_symbol) * 4, 4);
+            if (!link) {
+                return false;
+            }
+            const std::uint64_t other = number(*link, 0, 4);
+            if ((other | 1) == (h | 1U) && exports(index, name)) {
+                return true;
+            }
+            if ((other & 1) != 0) {
+                return false; // the end of the chain
+            }
+        }
+        return false;
+    }
+
+    // Looks the name up in a System V hash table (.hash).
+    [[nodiscard]] bool find_sysv(const Section& hash, std::string_view name) const
+    {
+        const std::optional<std::string> head = piece(hash, 0, 8);
+        if (!head) {
+            return false;
+        }
+        const std::uint64_t buckets = number(*head, 0, 4);
+        const std::uint64_t chains = number(*head, 4, 4);
+        if (buckets == 0) {
+            return false;
+        }
+        const std::optional<std::string> bucket = piece(hash, 8 + (sysv_hash(name) % buckets) * 4, 4);
+        if (!bucket) {
+            return false;
+        }
+        std::uint64_t index = number(*bucket, 0, 4);
+        // Each step is one symbol: a chain longer than the table is broken.
+        for (std::uint64_t steps = 0; index != 0 && index < chains && steps < chains; ++steps) {
+            if (exports(index, name)) {
+                return true;
+            }
+            const std::optional<std::string> link = piece(hash, 8 + (buckets + index) * 4, 4);
+            if (!link) {
+                return false;
+            }
+            index = number(*link, 0, 4);
+        }
+        return false;
+    }
+
+    // Without a hash table: the string table, then (only when it holds one
+    // of the names) the symbol table, each read whole.
+    [[nodiscard]] bool find_by_reading_all() const
+    {
+        if (symbols_.size > max_symbol_table_bytes || strings_.size > max_symbol_table_bytes) {
+            return false;
+        }
+        const std::optional<std::string> strings = read_exactly(read_, strings_.offset, strings_.size);
+        if (!strings) {
+            return false;
+        }
+        const std::vector<std::uint64_t> wanted = entry_name_offsets(*strings);
+        if (wanted.empty()) {
+            return false;
+        }
+        const std::optional<std::string> table = read_exactly(read_, symbols_.offset, symbols_.size);
+        if (!table) {
+            return false;
+        }
+        for (std::uint64_t at = 0; at + symbols_.entsize <= table->size(); at += symbols_.entsize) {
+            const std::string_view symbol = std::string_view(*table).substr(at, symbols_.entsize);
+            const std::uint64_t name = number(symbol, layout_.st_name, 4);
+            if (std::ranges::binary_search(wanted, name) && is_exported_function(symbol, layout_, decode_)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    [[nodiscard]] std::uint64_t number(std::string_view bytes, std::size_t at, std::size_t size) const
+    {
+        return decode_.number(bytes, at, size);
+    }
+
+    [[nodiscard]] std::uint64_t count() const { return symbols_.size / symbols_.entsize; }
+
+    // `size` bytes at `offset` within the section, or nothing past its end.
+    [[nodiscard]] std::optional<std::string> piece(const Section& section, std::uint64_t offset,
+                                                   std::uint64_t size) const
+    {
+        if (offset > section.size || size > section.size - offset) {
+            return std::nullopt;
+        }
+        return read_exactly(read_, section.offset + offset, size);
+    }
+
+    // Whether symbol `index` is `name`, exported as a function.
+    [[nodiscard]] bool exports(std::uint64_t index, std::string_view name) const
+    {
+        const std::optional<std::string> symbol =
+            piece(symbols_, index * symbols_.entsize, layout_.symbol_size);
+        if (!symbol || !is_exported_function(*symbol, layout_, decode_)) {
+            return false;
+        }
+        const std::optional<std::string> text =
+            piece(strings_, number(*symbol, layout_.st_name, 4), name.size() + 1);
+        return text && text->starts_with(name) && text->back() == '\0';
+    }
+
+    const ReadAt& read_;
+    const Layout& layout_;
+    const Decoder& decode_;
+    Section symbols_;
+    Section strings_;
+};
+
 } // namespace
 
 ElfKind host_elf_kind() noexcept
@@ -147,49 +326,46 @@ bool exports_vst2_entry(const ReadAt& read, ElfKind kind)
     if (!table) {
         return false;
     }
-    const auto section = [&](std::uint64_t index) {
-        const std::string_view entry = std::string_view(*table).substr(index * shentsize, shentsize);
-        return Section{decode.number(entry, layout.sh_offset, layout.word),
-                       decode.number(entry, layout.sh_size, layout.word),
-                       decode.number(entry, layout.sh_link, 4),
-                       decode.number(entry, layout.sh_entsize, layout.word)};
+    const auto entry = [&](std::uint64_t index) {
+        return std::string_view(*table).substr(index * shentsize, shentsize);
     };
-    std::optional<Section> symbols;
-    for (std::uint64_t i = 0; i < shnum && !symbols; ++i) {
-        const std::string_view entry = std::string_view(*table).substr(i * shentsize, shentsize);
-        if (decode.number(entry, layout.sh_type, 4) == section_dynsym) {
-            symbols = section(i);
+    const auto section = [&](std::uint64_t index) {
+        return Section{decode.number(entry(index), layout.sh_offset, layout.word),
+                       decode.number(entry(index), layout.sh_size, layout.word),
+                       decode.number(entry(index), layout.sh_link, 4),
+                       decode.number(entry(index), layout.sh_entsize, layout.word)};
+    };
+    std::optional<std::uint64_t> symbols_index;
+    for (std::uint64_t i = 0; i < shnum && !symbols_index; ++i) {
+        if (decode.number(entry(i), layout.sh_type, 4) == section_dynsym) {
+            symbols_index = i;
         }
     }
-    if (!symbols || symbols->link >= shnum || symbols->entsize < layout.symbol_size ||
-        symbols->size > max_symbol_table_bytes) {
+    if (!symbols_index) {
         return false;
     }
-    const Section strings_section = section(symbols->link);
-    if (strings_section.size > max_symbol_table_bytes) {
+    const Section symbols = section(*symbols_index);
+    if (symbols.link >= shnum || symbols.entsize < layout.symbol_size) {
         return false;
     }
-    const std::optional<std::string> strings =
-        read_exactly(read, strings_section.offset, strings_section.size);
-    if (!strings) {
-        return false;
-    }
-    const std::vector<std::uint64_t> wanted = entry_name_offsets(*strings);
-    if (wanted.empty()) {
-        return false;
-    }
-    const std::optional<std::string> table_bytes = read_exactly(read, symbols->offset, symbols->size);
-    if (!table_bytes) {
-        return false;
-    }
-    for (std::uint64_t at = 0; at + symbols->entsize <= table_bytes->size(); at += symbols->entsize) {
-        const std::string_view symbol = std::string_view(*table_bytes).substr(at, symbols->entsize);
-        const std::uint64_t name = decode.number(symbol, layout.st_name, 4);
-        if (std::ranges::binary_search(wanted, name) && is_exported_function(symbol, layout, decode)) {
-            return true;
+    const Symbols table_of{read, layout, decode, symbols, section(symbols.link)};
+
+    // The hash table of the symbols, GNU's first, answers for each name with
+    // a few small reads; without one, the whole tables are read.
+    for (const std::uint32_t type : {section_gnu_hash, section_sysv_hash}) {
+        for (std::uint64_t i = 0; i < shnum; ++i) {
+            if (decode.number(entry(i), layout.sh_type, 4) != type || section(i).link != *symbols_index) {
+                continue;
+            }
+            const Section hash = section(i);
+            const auto lookup = [&](std::string_view name) {
+                return type == section_gnu_hash ? table_of.find_gnu(hash, name)
+                                                : table_of.find_sysv(hash, name);
+            };
+            return lookup("VSTPluginMain") || lookup("main");
         }
     }
-    return false;
+    return table_of.find_by_reading_all();
 }
 
 bool exports_vst2_entry(std::string_view file, ElfKind kind)

@@ -30,9 +30,12 @@ inline constexpr std::uint64_t max_symbol_table_bytes = 16u << 20;
 
 // Whether the object is a shared object of `kind` whose dynamic symbol table
 // exports a function VSTPluginMain or main: a VST2 plug-in. Reads the file
-// header, the section headers, the dynamic string table and (only when that
-// holds one of the two names) the dynamic symbol table, nothing else. What
-// cannot be read or makes no sense is no plug-in.
+// header and the section headers, then looks both names up in the symbols'
+// hash table (GNU's, else System V's) with a few small reads each: a few
+// kilobytes in all, whatever the object's size. Only an object without a hash
+// table has its dynamic string table read whole, and then its symbol table
+// when the strings hold one of the names. What cannot be read or makes no
+// sense is no plug-in.
 bool exports_vst2_entry(const ReadAt& read, ElfKind kind);
 
 // The same over bytes in memory (tests, fuzzing).

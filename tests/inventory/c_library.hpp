@@ -7,8 +7,9 @@
 namespace vireloup::testing {
 
 // Builds a shared library from C source with the system's C compiler
-// ("cc -shared -fPIC") into `output`. Returns the library's bytes, or nothing
+// ("cc -shared -fPIC", then `flags`) into `output`. Returns the library's bytes, or nothing
 // when no compiler could build it.
-std::optional<std::string> build_c_library(const std::string& output, std::string_view source);
+std::optional<std::string> build_c_library(const std::string& output, std::string_view source,
+                                           std::string_view flags = {});
 
 } // namespace vireloup::testing

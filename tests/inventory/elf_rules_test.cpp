@@ -33,8 +33,13 @@ protected:
                        "void *other(void *h) { return VSTPluginMain(h); }\n"},
         };
         for (const auto& [name, source] : sources) {
-            if (auto bytes = testing::build_c_library(tree->path(name + ".so"), source)) {
+            if (auto bytes =
+                    testing::build_c_library(tree->path(name + ".so"), source, "-Wl,--hash-style=gnu")) {
                 libraries[name] = std::move(*bytes);
+            }
+            if (auto bytes = testing::build_c_library(tree->path(name + "-sysv.so"), source,
+                                                      "-Wl,--hash-style=sysv")) {
+                sysv_libraries[name] = std::move(*bytes);
             }
         }
     }
@@ -43,28 +48,62 @@ protected:
         delete tree;
         tree = nullptr;
         libraries.clear();
+        sysv_libraries.clear();
     }
     void SetUp() override
     {
-        if (libraries.size() != 7) {
+        if (libraries.size() != 7 || sysv_libraries.size() != 7) {
             GTEST_SKIP() << "no C compiler to build the test libraries";
         }
     }
 
     static TempTree* tree;
-    static std::map<std::string, std::string> libraries;
+    static std::map<std::string, std::string> libraries;      // with a GNU hash table
+    static std::map<std::string, std::string> sysv_libraries; // with a System V hash table
 };
 
 TempTree* ElfTest::tree = nullptr;
 std::map<std::string, std::string> ElfTest::libraries;
+std::map<std::string, std::string> ElfTest::sysv_libraries;
+
+// The object with its hash tables made into plain data, so that its symbols
+// can only be found by reading the tables whole (64-bit little-endian only).
+std::string without_hash_tables(std::string object)
+{
+    const auto number = [&object](std::size_t at, std::size_t size) {
+        std::uint64_t value = 0;
+        for (std::size_t i = size; i-- > 0;) {
+            value = (value << 8) | static_cast<unsigned char>(object[at + i]);
+        }
+        return value;
+    };
+    const std::uint64_t shoff = number(40, 8);
+    for (std::uint64_t i = 0; i < number(60, 2); ++i) {
+        const std::size_t type_at = shoff + i * number(58, 2) + 4;
+        const std::uint64_t type = number(type_at, 4);
+        if (type == 5 || type == 0x6ffffff6) {
+            object[type_at] = 1; // SHT_PROGBITS
+            object[type_at + 1] = object[type_at + 2] = object[type_at + 3] = 0;
+        }
+    }
+    return object;
+}
 
 TEST_F(ElfTest, OnlyAnExportedEntryFunctionMakesAPlugin)
 {
     const ElfKind host = host_elf_kind();
-    EXPECT_TRUE(exports_vst2_entry(libraries["vst"], host));
-    EXPECT_TRUE(exports_vst2_entry(libraries["main"], host));
-    for (const char* name : {"nothing", "imports", "data", "domain", "hidden"}) {
-        EXPECT_FALSE(exports_vst2_entry(libraries[name], host)) << name;
+    if (!host.wide || !host.little_endian) {
+        GTEST_SKIP() << "the tables are rewritten for 64-bit little-endian objects only";
+    }
+    // Looked up through either hash table, or found by reading the tables whole.
+    for (const char* style : {"gnu", "sysv", "no hash table"}) {
+        for (const auto& [name, gnu] : libraries) {
+            const std::string& object = std::string_view(style) == "sysv" ? sysv_libraries[name] : gnu;
+            const std::string bytes =
+                std::string_view(style) == "no hash table" ? without_hash_tables(object) : object;
+            const bool plugin = name == "vst" || name == "main";
+            EXPECT_EQ(exports_vst2_entry(bytes, host), plugin) << name << " with " << style;
+        }
     }
 }
 
@@ -95,6 +134,14 @@ TEST_F(ElfTest, ATruncatedObjectIsNoPlugin)
                                    std::size_t{64}, vst.size() / 2, vst.size() - 1}) {
         EXPECT_FALSE(exports_vst2_entry(std::string_view(vst).substr(0, size), host_elf_kind())) << size;
     }
+    // Any cut at all: never a crash, never a plug-in once the section headers
+    // at the end are gone.
+    for (const std::string& object : {vst, sysv_libraries["vst"]}) {
+        for (std::size_t size = 0; size < object.size(); size += 7) {
+            EXPECT_FALSE(exports_vst2_entry(std::string_view(object).substr(0, size), host_elf_kind()))
+                << size;
+        }
+    }
 }
 
 TEST_F(ElfTest, ReadsTheHeadersAndTablesOnly)
@@ -111,8 +158,40 @@ TEST_F(ElfTest, ReadsTheHeadersAndTablesOnly)
         return count;
     };
     EXPECT_TRUE(exports_vst2_entry(read, host_elf_kind()));
-    EXPECT_EQ(reads, 4U); // file header, section headers, strings, symbols
-    EXPECT_LT(requested, vst.size() / 2);
+    // File header and section headers, then a handful of small reads in the
+    // hash table, the symbols and their names.
+    EXPECT_LT(requested, 4096U);
+    EXPECT_LT(reads, 16U);
+}
+
+// With thousands of exported names, the look-up still reads a few kilobytes;
+// without the hash table it would read every name.
+TEST_F(ElfTest, AManyNamedObjectIsJudgedFromAFewKilobytes)
+{
+    std::string source = "void *VSTPluginMain(void *host) { return host; }\n";
+    for (int i = 0; i < 4000; ++i) {
+        source += "int exported_function_with_a_long_name_" + std::to_string(i) + "(void) { return " +
+                  std::to_string(i) + "; }\n";
+    }
+    const std::optional<std::string> object = testing::build_c_library(tree->path("many.so"), source);
+    ASSERT_TRUE(object);
+    for (const bool hashed : {true, false}) {
+        const std::string bytes = hashed ? *object : without_hash_tables(*object);
+        std::uint64_t requested = 0;
+        const ReadAt read = [&](std::uint64_t offset, std::span<char> buffer) -> std::size_t {
+            requested += buffer.size();
+            const std::size_t count =
+                offset < bytes.size() ? std::min<std::size_t>(buffer.size(), bytes.size() - offset) : 0;
+            std::memcpy(buffer.data(), bytes.data() + offset, count);
+            return count;
+        };
+        EXPECT_TRUE(exports_vst2_entry(read, host_elf_kind()));
+        if (hashed) {
+            EXPECT_LT(requested, 4096U);
+        } else {
+            EXPECT_GT(requested, 4000U * 40); // every name was read
+        }
+    }
 }
 
 TEST_F(ElfTest, OnlyRegularFilesAreOpenedAsPlugins)
