@@ -1,4 +1,5 @@
 #include "cli/commands.hpp"
+#include "cli/standard_output.hpp"
 #include "reaper/plugin_cache.hpp"
 #include "reaper/resource_folder.hpp"
 
@@ -78,7 +79,7 @@ int print_cache(const std::string& given_folder)
     std::cout
         << cache_json(folder, *reading).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
         << '\n';
-    return std::cout.flush() ? exit_ok : exit_failure;
+    return finish_standard_output() ? exit_ok : exit_failure;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "cli/commands.hpp"
+#include "cli/standard_output.hpp"
 #include "inventory/all_formats_scan.hpp"
 #include "inventory/plugin_inventory.hpp"
 
@@ -27,7 +28,7 @@ int print_inventory(const std::vector<std::string>& folders)
     }
     // File names need not be UTF-8; such bytes come out as U+FFFD.
     std::cout << listing.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    return std::cout.flush() ? exit_ok : exit_failure;
+    return finish_standard_output() ? exit_ok : exit_failure;
 }
 
 int print_all_formats(const std::vector<std::string>& folders)
@@ -42,7 +43,7 @@ int print_all_formats(const std::vector<std::string>& folders)
         listing.push_back(std::move(entry));
     }
     std::cout << listing.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    return std::cout.flush() ? exit_ok : exit_failure;
+    return finish_standard_output() ? exit_ok : exit_failure;
 }
 
 } // namespace

@@ -326,7 +326,8 @@ std::optional<int> create_whole(const std::string& path, std::string_view bytes,
         return error;
     }
     int publish_error = 0;
-    if (publish_without_replacing(folder, temporary_name, name_of(path), publish_error) && publish_error == 0) {
+    if (publish_without_replacing(folder, temporary_name, name_of(path), publish_error) &&
+        publish_error == 0) {
         return 0;
     }
     ::unlinkat(folder.fd(), temporary_name.c_str(), 0);

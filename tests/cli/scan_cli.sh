@@ -115,6 +115,16 @@ dash_folder)
 ]'
   expect_run 0 "$expected" scan -- -plugins
   ;;
+full_output)
+  # Standard output on a full disk: said on standard error, status 1.
+  mkdir tree
+  for args in "scan tree" "scan --all-formats tree" "cache tree"; do
+    status=0
+    "$cli" $args >/dev/full 2>stderr.txt || status=$?
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1 for: $args"
+    grep -qF "Unable to write standard output" stderr.txt || fail "no message for: $args"
+  done
+  ;;
 usage)
   expect_run 2 "" scan
   expect_run 2 "" scan --no-such-option folder
