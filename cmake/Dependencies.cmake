@@ -1,22 +1,29 @@
 # Every third-party library comes from the system (Debian packages installed by
-# scripts/install-deps.sh).
-find_package(ICU 72 REQUIRED COMPONENTS uc)
-find_package(nlohmann_json 3.11 REQUIRED)
-find_package(CLI11 CONFIG REQUIRED)
+# scripts/install-deps.sh). The Windows cross build (cmake/toolchains/) takes
+# ICU from scripts/build-icu-windows.sh and GoogleTest from its Debian source.
+if(WIN32)
+  include(WindowsDependencies)
+else()
+  find_package(ICU 72 REQUIRED COMPONENTS uc)
+endif()
 find_package(Threads REQUIRED)
-find_package(PkgConfig REQUIRED)
-# LV2 bundles are read with the LV2 ecosystem's own library.
-pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+if(NOT WIN32)
+  find_package(nlohmann_json 3.11 REQUIRED)
+  find_package(CLI11 CONFIG REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  # LV2 bundles are read with the LV2 ecosystem's own library.
+  pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+endif()
 
 if(VIRELOUP_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent)
 endif()
 
-if(VIRELOUP_BUILD_TESTS OR VIRELOUP_BUILD_FUZZ OR VIRELOUP_BUILD_BENCH)
+if((VIRELOUP_BUILD_TESTS OR VIRELOUP_BUILD_FUZZ OR VIRELOUP_BUILD_BENCH) AND NOT WIN32)
   # PCRE2 only serves as the reference engine in tests and fuzzing.
   pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 endif()
-if(VIRELOUP_BUILD_TESTS)
+if(VIRELOUP_BUILD_TESTS AND NOT WIN32)
   find_package(GTest REQUIRED)
   if(VIRELOUP_BUILD_GUI)
     find_package(Qt6 REQUIRED COMPONENTS Test)

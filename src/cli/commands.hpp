@@ -22,4 +22,8 @@ void register_scan_command(CLI::App& app, Action& run);
 void register_report_command(CLI::App& app, Action& run);
 void register_cache_command(CLI::App& app, Action& run);
 
+// The whole program, on arguments in UTF-8; returns the exit status. Each
+// system's entry point (entry_posix.cpp, entry_windows.cpp) calls it.
+int run_command_line(int argc, char** argv);
+
 } // namespace vireloup::cli

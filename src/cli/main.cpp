@@ -5,10 +5,8 @@
 #include <exception>
 #include <iostream>
 
-int main(int argc, char** argv)
+int vireloup::cli::run_command_line(int argc, char** argv)
 {
-    using namespace vireloup::cli;
-
     CLI::App app{"Vireloup: finds the audio plug-ins that none of your Reaper projects uses."};
     app.name("vireloup-cli");
     app.set_version_flag("--version", std::string("vireloup-cli ") + VIRELOUP_VERSION);

@@ -94,12 +94,16 @@ public:
 };
 
 // How the disk is reached: returns the folder that paths are resolved from
-// (the process's working folder). Two sets: the POSIX one (openat, fstatat,
-// fdopendir), and one on the standard library alone (std::filesystem) for
-// systems without POSIX calls. Tests swap in the portable set.
+// (the process's working folder). The system's own set: the POSIX one
+// (openat, fstatat, fdopendir) or the Windows one (FindFirstFileExW and
+// CreateFileW on UTF-16 paths in the "\\?\" form, so that no length limit
+// applies; junctions and symbolic links are links); and one on the standard
+// library alone (std::filesystem). Tests swap in the portable set.
 using FolderAccess = std::unique_ptr<OpenFolder> (*)();
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+std::unique_ptr<OpenFolder> windows_working_folder();
+#else
 std::unique_ptr<OpenFolder> posix_working_folder();
 #endif
 std::unique_ptr<OpenFolder> portable_working_folder();

@@ -146,11 +146,4 @@ std::unique_ptr<OpenFolder> portable_working_folder()
     return std::make_unique<PortableFolder>(fs::path());
 }
 
-#if defined(_WIN32)
-FolderAccess native_folder_access() noexcept
-{
-    return portable_working_folder;
-}
-#endif
-
 } // namespace vireloup

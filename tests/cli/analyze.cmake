@@ -6,7 +6,7 @@ function(vireloup_cli_analyze_test name)
   cmake_parse_arguments(ARG "" "STATUS;STDOUT;STDERR;SESSION" "ARGS" ${ARGN})
   string(REPLACE ";" "|" args "${ARG_ARGS}")
   set(defines -DCLI=$<TARGET_FILE:vireloup-cli> -DWORKDIR=${_projects} "-DARGS=${args}"
-              -DEXPECT_STATUS=${ARG_STATUS})
+              -DEXPECT_STATUS=${ARG_STATUS} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
   if(ARG_STDOUT)
     list(APPEND defines -DEXPECT_STDOUT=${_golden}/${ARG_STDOUT})
   endif()
@@ -48,11 +48,14 @@ vireloup_cli_analyze_test(analyze.help STATUS 0 ARGS analyze --help)
 
 # The session the window holds after its analysis run: step 2, the projects
 # once each with absolute paths (as the window's dialogs give them), the
-# failed one listed but not analysed.
-vireloup_cli_analyze_test(analyze.save_session STATUS 1 STDOUT session-run.json SESSION session.vrl
-  ARGS analyze vst3-chain.rpp missing.rpp ./vst3-chain.rpp vst-and-vsti.rpp
-       --save-session ${CMAKE_CURRENT_BINARY_DIR}/analyze.save_session.vrl --folders /plugins/vst "/plugins/vst 3"
-       plugins/./x64/)
+# failed one listed but not analysed. (Absolute paths have the Windows form
+# under Wine: checked by scripts/test-windows.sh.)
+if(NOT WIN32)
+  vireloup_cli_analyze_test(analyze.save_session STATUS 1 STDOUT session-run.json SESSION session.vrl
+    ARGS analyze vst3-chain.rpp missing.rpp ./vst3-chain.rpp vst-and-vsti.rpp
+         --save-session ${CMAKE_CURRENT_BINARY_DIR}/analyze.save_session.vrl --folders /plugins/vst "/plugins/vst 3"
+         plugins/./x64/)
+endif()
 
 # A session that cannot be written: the names are still printed, the status is 1.
 vireloup_cli_analyze_test(analyze.session_unwritable STATUS 1 STDOUT unreadable.json
@@ -60,12 +63,14 @@ vireloup_cli_analyze_test(analyze.session_unwritable STATUS 1 STDOUT unreadable.
   ARGS analyze vst3-chain.rpp --save-session ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/session.vrl)
 
 # Output that cannot be written: a full standard output, a session that
-# cannot name a path.
-foreach(case not_utf8 full_output)
-  add_test(NAME cli.analyze.${case}
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/analyze_cases.sh $<TARGET_FILE:vireloup-cli> ${_projects} ${case})
-  set_tests_properties(cli.analyze.${case} PROPERTIES TIMEOUT 60)
-endforeach()
+# cannot name a path (shell scripts, not run for Windows).
+if(NOT WIN32)
+  foreach(case not_utf8 full_output)
+    add_test(NAME cli.analyze.${case}
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/analyze_cases.sh $<TARGET_FILE:vireloup-cli> ${_projects} ${case})
+    set_tests_properties(cli.analyze.${case} PROPERTIES TIMEOUT 60)
+  endforeach()
+endif()
 
 # Reading many projects on several threads.
 vireloup_add_gtest(cli_analyze_tests

@@ -1,14 +1,15 @@
 # Runs vireloup-cli once and checks what it did. Called by CTest as
 #   cmake -DCLI=... -DWORKDIR=... -DARGS=a;b;c -DEXPECT_STATUS=n
 #         [-DEXPECT_STDOUT=golden-file] [-DEXPECT_STDERR=regex]
-#         [-DSESSION=file -DEXPECT_SESSION=golden-file] -P analyze_run.cmake
+#         [-DSESSION=file -DEXPECT_SESSION=golden-file] [-DEMULATOR=wine64]
+#         -P analyze_run.cmake
 # ARGS uses '|' between arguments (CTest passes ';' poorly).
 string(REPLACE "|" ";" arguments "${ARGS}")
 if(SESSION)
   file(REMOVE "${SESSION}")
 endif()
 execute_process(
-  COMMAND "${CLI}" ${arguments}
+  COMMAND ${EMULATOR} "${CLI}" ${arguments}
   WORKING_DIRECTORY "${WORKDIR}"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out

@@ -1,0 +1,43 @@
+# Libraries of the Windows cross build, none of which Debian ships built for
+# mingw-w64.
+
+# ICU as static libraries, made by scripts/build-icu-windows.sh. MinGW builds
+# of ICU name their static libraries with an "s" (libsicuuc.a).
+set(VIRELOUP_ICU_ROOT "${PROJECT_SOURCE_DIR}/build/icu-windows/prefix" CACHE PATH
+    "ICU built for Windows by scripts/build-icu-windows.sh")
+find_library(VIRELOUP_ICU_UC NAMES sicuuc icuuc PATHS ${VIRELOUP_ICU_ROOT}/lib NO_DEFAULT_PATH
+             NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_library(VIRELOUP_ICU_DATA NAMES sicudt icudt icudata PATHS ${VIRELOUP_ICU_ROOT}/lib NO_DEFAULT_PATH
+             NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_library(ICU::data STATIC IMPORTED)
+set_target_properties(ICU::data PROPERTIES IMPORTED_LOCATION ${VIRELOUP_ICU_DATA})
+add_library(ICU::uc STATIC IMPORTED)
+set_target_properties(ICU::uc PROPERTIES
+  IMPORTED_LOCATION ${VIRELOUP_ICU_UC}
+  INTERFACE_INCLUDE_DIRECTORIES ${VIRELOUP_ICU_ROOT}/include
+  # Without it, ICU's headers declare every function as imported from a DLL.
+  INTERFACE_COMPILE_DEFINITIONS U_STATIC_IMPLEMENTATION
+  INTERFACE_LINK_LIBRARIES ICU::data)
+
+# The header-only libraries: the host's Debian packages serve any target.
+# Their folders are linked into one of the build tree's own, since the host's
+# /usr/include as a whole holds headers of the host's C library.
+set(_headers ${PROJECT_BINARY_DIR}/host-header-only)
+file(MAKE_DIRECTORY ${_headers})
+foreach(_folder nlohmann CLI)
+  if(NOT EXISTS /usr/include/${_folder})
+    message(FATAL_ERROR "/usr/include/${_folder} is missing: run scripts/install-deps-windows.sh")
+  endif()
+  file(CREATE_LINK /usr/include/${_folder} ${_headers}/${_folder} SYMBOLIC)
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_headers})
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_headers})
+
+# GoogleTest from its Debian source (libgtest-dev / googletest), built for Windows.
+if(VIRELOUP_BUILD_TESTS)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()

@@ -1,0 +1,253 @@
+#include "common/folder_access.hpp"
+#include "common/windows_path.hpp"
+
+#include <utility>
+#include <windows.h>
+
+namespace vireloup {
+
+namespace {
+
+// A handle closed on every way out.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle) noexcept : handle_(handle) {}
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle()
+    {
+        if (valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    [[nodiscard]] bool valid() const noexcept
+    {
+        return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr;
+    }
+    [[nodiscard]] HANDLE get() const noexcept { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Symbolic links and junctions are links; other reparse points (files kept
+// in the cloud, deduplicated files) are what they hold.
+bool is_link(DWORD attributes, DWORD reparse_tag)
+{
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+EntryType type_of(DWORD attributes, DWORD reparse_tag)
+{
+    if (is_link(attributes, reparse_tag)) {
+        return EntryType::link;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return EntryType::folder;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        return EntryType::other;
+    }
+    return EntryType::file;
+}
+
+std::uint64_t size_of(DWORD high, DWORD low)
+{
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// The entry itself, a link not followed.
+std::optional<EntryStatus> status_of_entry(const std::wstring& path)
+{
+    WIN32_FIND_DATAW data{};
+    const HANDLE find =
+        FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find != INVALID_HANDLE_VALUE) {
+        FindClose(find);
+        const EntryType type = type_of(data.dwFileAttributes, data.dwReserved0);
+        return EntryStatus{type,
+                           type == EntryType::file ? size_of(data.nFileSizeHigh, data.nFileSizeLow) : 0};
+    }
+    // A drive's root or a share cannot be found as an entry of a folder.
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes)) {
+        return std::nullopt;
+    }
+    const EntryType type = type_of(attributes.dwFileAttributes, 0);
+    return EntryStatus{
+        type, type == EntryType::file ? size_of(attributes.nFileSizeHigh, attributes.nFileSizeLow) : 0};
+}
+
+// What the path leads to, links followed.
+std::optional<EntryStatus> status_of_target(const std::wstring& path)
+{
+    const OwnedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) {
+        return std::nullopt;
+    }
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return EntryStatus{EntryType::other, 0};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) {
+        return std::nullopt;
+    }
+    const EntryType type =
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryType::folder : EntryType::file;
+    return EntryStatus{type, type == EntryType::file ? size_of(info.nFileSizeHigh, info.nFileSizeLow) : 0};
+}
+
+// A folder known by its path in the system's form ("\\?\C:\Audio"); the
+// working folder has none, and takes any path.
+class WindowsFolder final : public OpenFolder {
+public:
+    explicit WindowsFolder(std::wstring path) : path_(std::move(path)) {}
+
+    bool list(const EntryVisitor& visit) override
+    {
+        const std::wstring folder = path_.empty() ? system_path(std::wstring(L".")) : path_;
+        WIN32_FIND_DATAW data{};
+        const HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                                             FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (find == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        do {
+            const std::wstring_view name(data.cFileName);
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            if (!visit(from_wide(name), type_of(data.dwFileAttributes, data.dwReserved0))) {
+                break;
+            }
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        return true;
+    }
+
+    std::unique_ptr<OpenFolder> open_folder(std::string_view name, bool follow_link) const override
+    {
+        const std::optional<std::wstring> path = below(name);
+        if (!path) {
+            return nullptr;
+        }
+        if (!follow_link) {
+            const auto entry = status_of_entry(*path);
+            if (!entry || entry->type != EntryType::folder) {
+                return nullptr;
+            }
+        }
+        const auto target = status_of_target(*path);
+        if (!target || target->type != EntryType::folder) {
+            return nullptr;
+        }
+        return std::make_unique<WindowsFolder>(*path);
+    }
+
+    std::optional<EntryStatus> status(std::string_view name, bool follow_link) const override
+    {
+        const std::optional<std::wstring> path = below(name);
+        if (!path) {
+            return std::nullopt;
+        }
+        return follow_link ? status_of_target(*path) : status_of_entry(*path);
+    }
+
+    HeadRead read_head(std::string_view name, std::span<char> buffer) const override
+    {
+        const std::optional<std::wstring> path = below(name);
+        if (!path) {
+            return {};
+        }
+        // Shared for everything: a file another program holds open is read.
+        const OwnedHandle file(CreateFileW(path->c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            return {};
+        }
+        HeadRead head{.opened = true, .bytes = {}, .read_failed = false};
+        if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+            // A pipe or a device might never answer.
+            head.bytes = std::string_view(buffer.data(), 0);
+            return head;
+        }
+        std::size_t count = 0;
+        while (count < buffer.size()) {
+            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - count, 1U << 30));
+            DWORD got = 0;
+            if (!ReadFile(file.get(), buffer.data() + count, wanted, &got, nullptr)) {
+                head.read_failed = true;
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            count += got;
+        }
+        head.bytes = std::string_view(buffer.data(), count);
+        return head;
+    }
+
+private:
+    // A NUL byte or text that is not UTF-8 names nothing.
+    [[nodiscard]] std::optional<std::wstring> below(std::string_view name) const
+    {
+        if (name.empty()) {
+            return std::nullopt;
+        }
+        std::optional<std::wstring> wide = to_wide(name);
+        if (!wide) {
+            return std::nullopt;
+        }
+        for (wchar_t& c : *wide) {
+            if (c == L'/') {
+                c = L'\\';
+            }
+        }
+        if (path_.empty()) {
+            return system_path(*wide);
+        }
+        // Below a path in the "\\?\" form nothing is resolved by the system:
+        // "." and ".." are dropped or taken back here.
+        std::wstring path = path_;
+        std::size_t at = 0;
+        while (at <= wide->size()) {
+            std::size_t end = wide->find(L'\\', at);
+            if (end == std::wstring::npos) {
+                end = wide->size();
+            }
+            const std::wstring_view part = std::wstring_view(*wide).substr(at, end - at);
+            if (part == L"..") {
+                const std::size_t cut = path.rfind(L'\\');
+                if (cut != std::wstring::npos && cut > 6) {
+                    path.resize(cut);
+                }
+            } else if (!part.empty() && part != L".") {
+                path += L'\\';
+                path += part;
+            }
+            at = end + 1;
+        }
+        return path;
+    }
+
+    std::wstring path_;
+};
+
+} // namespace
+
+std::unique_ptr<OpenFolder> windows_working_folder()
+{
+    return std::make_unique<WindowsFolder>(std::wstring());
+}
+
+FolderAccess native_folder_access() noexcept
+{
+    return windows_working_folder;
+}
+
+} // namespace vireloup
