@@ -184,6 +184,7 @@ using WriteResult = std::expected<void, std::string>;
 struct FilesModeResult {
     WriteResult written;
     UsageSummary summary;
+    std::size_t missing = 0;
     std::size_t unreadable = 0; // analysed projects whose FX instances could not be read
 };
 
@@ -250,7 +251,8 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
             const PluginUsage usage = match_plugin_usage(projects->first, *installed, cache);
             UsageSummary summary = summarize_usage(usage);
             WriteResult written = export_usage_report(usage, summary, report_path, *clock);
-            return FilesModeResult{std::move(written), std::move(summary), projects->second};
+            return FilesModeResult{std::move(written), std::move(summary), usage.missing.size(),
+                                   projects->second};
         });
     if (!outcome) {
         waiting.abandon();
@@ -269,7 +271,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     }
     const UsageSummary& summary = outcome->summary;
     return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
-                        summary.missing.size());
+                        outcome->missing);
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 #include "compare/usage_file.hpp"
 #include "compare/usage_report.hpp"
 #include "inventory/all_formats_scan.hpp"
-#include "project/read_fx_references.hpp"
+#include "project/fx_references.hpp"
+#include "project/project_text.hpp"
 #include "reaper/existing_resource_folder.hpp"
 #include "reaper/plugin_cache.hpp"
 
@@ -22,26 +23,48 @@ namespace vireloup::cli {
 
 namespace {
 
-// Every readable project's references, in the order given (a path given
-// twice counts once); each unreadable one is named on standard error and
-// clears all_read.
-std::vector<ProjectReferences> read_references(const std::vector<std::string>& paths, bool& all_read)
+// Every project read and matched, two at a time, in the order given (a
+// path given twice counts once); each project's references are let go once
+// matched. Each unreadable project is named on standard error and clears
+// all_read.
+std::vector<ProjectMatch> match_projects(const std::vector<std::string>& paths, const PluginMatcher& matcher,
+                                         bool& all_read)
 {
-    std::vector<std::expected<std::vector<FxReference>, std::string>> results(paths.size());
-    for_each_index_in_parallel(paths.size(), 2,
-                               [&](std::size_t i) { results[i] = read_fx_references(paths[i]); });
-
-    std::vector<ProjectReferences> projects;
+    std::vector<bool> repeated(paths.size(), false);
     std::unordered_set<std::string> seen;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (!results[i]) {
+        repeated[i] = !seen.insert(paths[i]).second;
+    }
+    std::vector<std::optional<ProjectMatch>> matches(paths.size());
+    std::vector<std::string> errors(paths.size());
+    for_each_index_in_parallel(paths.size(), 2, [&](std::size_t i) {
+        // Each reference is matched as it is read; none is kept but the missing ones.
+        auto match = find_in_project_file(paths[i], [&](std::string_view text) {
+            ProjectMatch found;
+            if (!repeated[i]) {
+                for_each_fx_reference(text, [&](FxReference& reference) {
+                    matcher.match_reference(paths[i], reference, found);
+                });
+            }
+            return found;
+        });
+        if (!match) {
+            errors[i] = std::move(match.error());
+        } else if (!repeated[i]) {
+            matches[i] = std::move(*match);
+        }
+    });
+
+    std::vector<ProjectMatch> read;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (matches[i]) {
+            read.push_back(std::move(*matches[i]));
+        } else if (!repeated[i] || !errors[i].empty()) {
             all_read = false;
-            std::cerr << "vireloup-cli: Error reading " << paths[i] << ":\n" << results[i].error() << '\n';
-        } else if (seen.insert(paths[i]).second) {
-            projects.push_back({paths[i], std::move(*results[i])});
+            std::cerr << "vireloup-cli: Error reading " << paths[i] << ":\n" << errors[i] << '\n';
         }
     }
-    return projects;
+    return read;
 }
 
 // The cache of the folder given, else of Reaper's default resource folder
@@ -83,11 +106,10 @@ int write_usage_report(const ReportOptions& options)
     for (const std::string& folder : expanded.unlistable_folders) {
         std::cerr << "vireloup-cli: Error listing " << folder << ": the folder cannot be listed\n";
     }
-    bool all_read = true;
-    const std::vector<ProjectReferences> projects = read_references(expanded.paths, all_read);
     const std::vector<InstalledPlugin> installed = scan_all_formats(options.folders);
-    const PluginUsage usage =
-        match_plugin_usage(projects, installed, *cache, {.ignore_offline = options.ignore_offline});
+    const PluginMatcher matcher(installed, *cache, {.ignore_offline = options.ignore_offline});
+    bool all_read = true;
+    const PluginUsage usage = matcher.usage(match_projects(expanded.paths, matcher, all_read));
     const UsageSummary summary = summarize_usage(usage);
 
     // "-" stands for standard output, as usual on a command line.
@@ -97,14 +119,14 @@ int write_usage_report(const ReportOptions& options)
         return exit_failure;
     }
     if (!options.usage.empty()) {
-        if (const auto written = write_usage_file(usage, summary, options.usage); !written) {
+        if (const auto written = write_usage_file(usage, options.usage); !written) {
             std::cerr << "vireloup-cli: Unable to write the usage file:\n" << written.error() << '\n';
             return exit_failure;
         }
     }
     errno = 0;
     std::cout << results_text(summary.installed, summary.used, summary.unused.size(), options.output,
-                              summary.missing.size())
+                              usage.missing.size())
               << '\n';
     // As in the names mode: the plug-ins of a project that could not be
     // listed or read are missing from "used", so this is no success.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -93,9 +95,12 @@ struct Resolution {
     MatchRule rule = MatchRule::FileName;
 };
 
-class Matcher {
+} // namespace
+
+// The installed plug-ins indexed by what the rules look up.
+class PluginMatcher::Rules {
 public:
-    Matcher(const std::vector<InstalledPlugin>& installed, const PluginCache& cache);
+    Rules(const std::vector<InstalledPlugin>& installed, const PluginCache& cache);
     Resolution resolve(const FxReference& reference) const;
 
 private:
@@ -124,7 +129,7 @@ private:
     Index by_name_;
 };
 
-Matcher::Matcher(const std::vector<InstalledPlugin>& installed, const PluginCache& cache)
+PluginMatcher::Rules::Rules(const std::vector<InstalledPlugin>& installed, const PluginCache& cache)
     : installed_(installed), cached_(installed.size(), nullptr), cache_rank_(installed.size(), not_cached)
 {
     std::unordered_map<std::string, std::size_t> cache_by_key;
@@ -166,7 +171,7 @@ Matcher::Matcher(const std::vector<InstalledPlugin>& installed, const PluginCach
     }
 }
 
-void Matcher::index_plugin_ids(std::size_t entry)
+void PluginMatcher::Rules::index_plugin_ids(std::size_t entry)
 {
     const InstalledPlugin& plugin = installed_[entry];
     switch (plugin.format) {
@@ -192,7 +197,7 @@ void Matcher::index_plugin_ids(std::size_t entry)
     }
 }
 
-void Matcher::index_cached_ids(std::size_t entry)
+void PluginMatcher::Rules::index_cached_ids(std::size_t entry)
 {
     const CachedFile* file = cached_[entry];
     if (file == nullptr) {
@@ -218,13 +223,13 @@ void Matcher::index_cached_ids(std::size_t entry)
     }
 }
 
-Entries Matcher::lookup(const Index& index, const std::string& key) const
+Entries PluginMatcher::Rules::lookup(const Index& index, const std::string& key) const
 {
     const auto found = index.find(key);
     return found == index.end() ? Entries{} : found->second;
 }
 
-bool Matcher::has_unique_id(std::size_t entry) const
+bool PluginMatcher::Rules::has_unique_id(std::size_t entry) const
 {
     if (cached_[entry] == nullptr) {
         return false;
@@ -235,7 +240,7 @@ bool Matcher::has_unique_id(std::size_t entry) const
 
 // A named shell holds the sub-plug-in the line asks for, or nothing says
 // it does not (no cache, no ID on the line, not a shell).
-bool Matcher::shell_holds(const Entries& entries, const FxReference& reference) const
+bool PluginMatcher::Rules::shell_holds(const Entries& entries, const FxReference& reference) const
 {
     const bool asks_id = is_usable_id(reference.shell_id) || is_usable_id(reference.unique_id) ||
                          reference.vst3_guid.has_value();
@@ -262,7 +267,7 @@ bool Matcher::shell_holds(const Entries& entries, const FxReference& reference) 
 
 // Of several files with one ID: the one whose display name is the line's,
 // else the first.
-Entries Matcher::pick_one(Entries candidates, const FxReference& reference) const
+Entries PluginMatcher::Rules::pick_one(Entries candidates, const FxReference& reference) const
 {
     if (candidates.size() <= 1) {
         return candidates;
@@ -283,7 +288,7 @@ Entries Matcher::pick_one(Entries candidates, const FxReference& reference) cons
     return {candidates.front()};
 }
 
-Entries Matcher::by_vst_ids(const FxReference& reference) const
+Entries PluginMatcher::Rules::by_vst_ids(const FxReference& reference) const
 {
     if (reference.vst3_guid) {
         if (auto found = lookup(vst3_by_guid_, ascii_upper(*reference.vst3_guid)); !found.empty()) {
@@ -303,7 +308,7 @@ Entries Matcher::by_vst_ids(const FxReference& reference) const
 
 // "reaeq.dll" saved on Windows is "reaeq.vst.so" here, unless the installed
 // file's own ID says it is another plug-in.
-Entries Matcher::by_other_system_file(const FxReference& reference) const
+Entries PluginMatcher::Rules::by_other_system_file(const FxReference& reference) const
 {
     if (!reference.file_name || is_vst3_reference(reference)) {
         return {};
@@ -322,7 +327,7 @@ Entries Matcher::by_other_system_file(const FxReference& reference) const
 // The names mode's rule, for the VST lines it reads. Where Reaper's cache
 // describes a file, the cache says what it is: a file whose cached plug-ins
 // bear another name is not taken for the line's.
-Entries Matcher::by_name(const FxReference& reference) const
+Entries PluginMatcher::Rules::by_name(const FxReference& reference) const
 {
     if (reference.tag != "VST" || !reference.description) {
         return {};
@@ -347,7 +352,7 @@ Entries Matcher::by_name(const FxReference& reference) const
 }
 
 // The IDs of the formats whose lines name no file.
-Entries Matcher::by_format_ids(const FxReference& reference) const
+Entries PluginMatcher::Rules::by_format_ids(const FxReference& reference) const
 {
     if (reference.tag == "CLAP" && reference.clap_id) {
         return pick_one(lookup(clap_by_id_, *reference.clap_id), reference);
@@ -367,7 +372,7 @@ Entries Matcher::by_format_ids(const FxReference& reference) const
     return {};
 }
 
-Resolution Matcher::resolve(const FxReference& reference) const
+Resolution PluginMatcher::Rules::resolve(const FxReference& reference) const
 {
     if (reference.tag == "VST") {
         Entries named =
@@ -391,6 +396,36 @@ Resolution Matcher::resolve(const FxReference& reference) const
     return {by_name(reference), MatchRule::Name};
 }
 
+namespace {
+
+std::string missing_format(const FxReference& reference)
+{
+    if (reference.tag == "VST") {
+        return is_vst3_reference(reference) ? "vst3" : "vst2";
+    }
+    return ascii_lower(reference.tag);
+}
+
+// What the line asks for: its file name, CLAP ID, LV2 URI or file field.
+std::string missing_target(const FxReference& reference)
+{
+    for (const auto* field :
+         {&reference.file_name, &reference.clap_id, &reference.lv2_uri, &reference.file}) {
+        if (*field && !(*field)->empty()) {
+            return **field;
+        }
+    }
+    return {};
+}
+
+std::string missing_key(const std::string& description, const std::string& target)
+{
+    std::string key = description;
+    key += '\0';
+    key += target;
+    return key;
+}
+
 bool is_installed_kind(const FxReference& reference)
 {
     return reference.tag != "JS" && reference.tag != "VIDEO_EFFECT";
@@ -398,31 +433,84 @@ bool is_installed_kind(const FxReference& reference)
 
 } // namespace
 
-PluginUsage match_plugin_usage(const std::vector<ProjectReferences>& projects,
-                               const std::vector<InstalledPlugin>& installed, const PluginCache& cache,
-                               MatchOptions options)
+PluginMatcher::PluginMatcher(const std::vector<InstalledPlugin>& installed, const PluginCache& cache,
+                             MatchOptions options)
+    : installed_(installed), rules_(std::make_unique<const Rules>(installed, cache)), options_(options)
 {
-    const Matcher matcher(installed, cache);
+}
+
+PluginMatcher::~PluginMatcher() = default;
+
+void PluginMatcher::match_reference(const std::string& project, const FxReference& reference,
+                                    ProjectMatch& into) const
+{
+    if (!is_installed_kind(reference) || (options_.ignore_offline && reference.offline)) {
+        return;
+    }
+    const Resolution resolution = rules_->resolve(reference);
+    if (resolution.entries.empty()) {
+        std::string description = reference.description.value_or("");
+        std::string target = missing_target(reference);
+        const auto [slot, added] =
+            into.missing_index.try_emplace(missing_key(description, target), into.missing.size());
+        if (added) {
+            into.missing.push_back(
+                {std::move(description), missing_format(reference), std::move(target), {{project, {}}}});
+        }
+        into.missing[slot->second].needed_by.front().lines.push_back(reference.line);
+    }
+    for (const std::size_t entry : resolution.entries) {
+        into.uses.push_back({entry, {project, reference.line, resolution.rule}});
+    }
+}
+
+ProjectMatch PluginMatcher::match_project(const std::string& project,
+                                          const std::vector<FxReference>& references) const
+{
+    ProjectMatch match;
+    for (const auto& reference : references) {
+        match_reference(project, reference, match);
+    }
+    return match;
+}
+
+PluginUsage PluginMatcher::usage(std::vector<ProjectMatch> matches) const
+{
     PluginUsage usage;
-    usage.plugins.reserve(installed.size());
-    for (const auto& plugin : installed) {
+    std::unordered_map<std::string, std::size_t> index; // as ProjectMatch::missing_index
+    usage.plugins.reserve(installed_.size());
+    for (const auto& plugin : installed_) {
         usage.plugins.push_back({plugin, {}});
     }
-    for (const auto& project : projects) {
-        for (const auto& reference : project.references) {
-            if (!is_installed_kind(reference) || (options.ignore_offline && reference.offline)) {
-                continue;
-            }
-            const Resolution resolution = matcher.resolve(reference);
-            if (resolution.entries.empty()) {
-                usage.missing.push_back({project.project, reference});
-            }
-            for (const std::size_t entry : resolution.entries) {
-                usage.plugins[entry].used_by.push_back({project.project, reference.line, resolution.rule});
+    for (auto& match : matches) {
+        for (auto& [entry, use] : match.uses) {
+            usage.plugins[entry].used_by.push_back(std::move(use));
+        }
+        for (auto& plugin : match.missing) {
+            const auto [slot, added] =
+                index.try_emplace(missing_key(plugin.description, plugin.target), usage.missing.size());
+            if (added) {
+                usage.missing.push_back(std::move(plugin));
+            } else {
+                std::ranges::move(plugin.needed_by,
+                                  std::back_inserter(usage.missing[slot->second].needed_by));
             }
         }
     }
     return usage;
+}
+
+PluginUsage match_plugin_usage(const std::vector<ProjectReferences>& projects,
+                               const std::vector<InstalledPlugin>& installed, const PluginCache& cache,
+                               MatchOptions options)
+{
+    const PluginMatcher matcher(installed, cache, options);
+    std::vector<ProjectMatch> matches;
+    matches.reserve(projects.size());
+    for (const auto& project : projects) {
+        matches.push_back(matcher.match_project(project.project, project.references));
+    }
+    return matcher.usage(std::move(matches));
 }
 
 } // namespace vireloup

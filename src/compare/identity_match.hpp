@@ -5,7 +5,10 @@
 #include "reaper/plugin_cache.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vireloup {
@@ -38,20 +41,62 @@ struct InstalledPluginUsage {
     bool used() const noexcept { return !used_by.empty(); }
 };
 
-// A reference that resolves to nothing installed.
-struct MissingReference {
+// Project lines, grouped by project in first-use order.
+struct ProjectLines {
     std::string project;
-    FxReference reference;
-    friend bool operator==(const MissingReference&, const MissingReference&) = default;
+    std::vector<std::size_t> lines;
+    friend bool operator==(const ProjectLines&, const ProjectLines&) = default;
+};
+
+// A plug-in the projects need that nothing installed is: the references
+// that resolve to nothing, one per description and target.
+struct MissingPlugin {
+    std::string description; // as the line writes it, or empty
+    std::string format;      // "vst2", "vst3", "clap", "lv2", "au", "dx"
+    std::string target;      // what the line asks for: file name, CLAP ID, LV2 URI, AU "Vendor: Name"
+    std::vector<ProjectLines> needed_by;
+    friend bool operator==(const MissingPlugin&, const MissingPlugin&) = default;
 };
 
 struct PluginUsage {
     std::vector<InstalledPluginUsage> plugins; // in inventory order
-    std::vector<MissingReference> missing;     // in project order, then line order
+    std::vector<MissingPlugin> missing;        // in first-use order
 };
 
 struct MatchOptions {
     bool ignore_offline = false; // offline instances load nothing
+};
+
+// What one project's references resolve to.
+struct ProjectMatch {
+    std::vector<std::pair<std::size_t, PluginUse>> uses;        // the installed plug-in's index, and the use
+    std::vector<MissingPlugin> missing;                         // each with this project's lines only
+    std::unordered_map<std::string, std::size_t> missing_index; // description and target -> missing
+};
+
+// The matching below, project by project, so that a project's references
+// need not outlive its match: build it once, match each project (from
+// several threads at once if need be), then gather.
+class PluginMatcher {
+public:
+    // Both must outlive the matcher.
+    PluginMatcher(const std::vector<InstalledPlugin>& installed, const PluginCache& cache,
+                  MatchOptions options = {});
+    ~PluginMatcher();
+    PluginMatcher(const PluginMatcher&) = delete;
+    PluginMatcher& operator=(const PluginMatcher&) = delete;
+
+    // One reference of a project, added to what the project's earlier ones gave.
+    void match_reference(const std::string& project, const FxReference& reference, ProjectMatch& into) const;
+    ProjectMatch match_project(const std::string& project, const std::vector<FxReference>& references) const;
+    // The usage of the projects matched, in the order of `matches`.
+    PluginUsage usage(std::vector<ProjectMatch> matches) const;
+
+private:
+    class Rules;
+    const std::vector<InstalledPlugin>& installed_;
+    std::unique_ptr<const Rules> rules_;
+    MatchOptions options_;
 };
 
 // Which installed plug-in each reference loads, tried rule by rule in

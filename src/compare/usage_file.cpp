@@ -76,7 +76,7 @@ std::optional<UsageFileKind> usage_file_kind(const std::string& path)
     return std::nullopt;
 }
 
-std::string usage_csv_text(const PluginUsage& usage, const UsageSummary& summary)
+std::string usage_csv_text(const PluginUsage& usage)
 {
     std::string text;
     add_row(text, {"name", "format", "file", "path", "used", "used_by"});
@@ -85,14 +85,14 @@ std::string usage_csv_text(const PluginUsage& usage, const UsageSummary& summary
                        plugin->plugin.file, plugin->plugin.path, plugin->used() ? "yes" : "no",
                        uses_text(lines_by_project(plugin->used_by))});
     }
-    for (const auto& plugin : summary.missing) {
+    for (const auto& plugin : usage.missing) {
         add_row(text, {plugin.description, plugin.format, plugin.target, "", "missing",
                        uses_text(plugin.needed_by)});
     }
     return text;
 }
 
-std::string usage_json_text(const PluginUsage& usage, const UsageSummary& summary)
+std::string usage_json_text(const PluginUsage& usage)
 {
     nlohmann::ordered_json plugins = nlohmann::ordered_json::array();
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
@@ -104,7 +104,7 @@ std::string usage_json_text(const PluginUsage& usage, const UsageSummary& summar
                            {"used_by", uses_json(lines_by_project(plugin->used_by))}});
     }
     nlohmann::ordered_json missing = nlohmann::ordered_json::array();
-    for (const auto& plugin : summary.missing) {
+    for (const auto& plugin : usage.missing) {
         missing.push_back({{"description", plugin.description},
                            {"format", plugin.format},
                            {"file", plugin.target},
@@ -115,13 +115,12 @@ std::string usage_json_text(const PluginUsage& usage, const UsageSummary& summar
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
 }
 
-std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const UsageSummary& summary,
-                                                  const std::string& path)
+std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path)
 {
     if (usage_file_kind(path) == UsageFileKind::Csv) {
-        return write_text_file(path, usage_csv_text(usage, summary), LineEnding::CrLf);
+        return write_text_file(path, usage_csv_text(usage), LineEnding::CrLf);
     }
-    return write_text_file(path, usage_json_text(usage, summary), LineEnding::Lf);
+    return write_text_file(path, usage_json_text(usage), LineEnding::Lf);
 }
 
 } // namespace vireloup

@@ -19,12 +19,11 @@ std::optional<UsageFileKind> usage_file_kind(const std::string& path);
 // the projects and lines that load it), then one per missing plug-in (used
 // "missing", its description as name, no path). RFC 4180: a header row,
 // CR LF line ends, fields quoted where they hold a quote, comma or line break.
-std::string usage_csv_text(const PluginUsage& usage, const UsageSummary& summary);
+std::string usage_csv_text(const PluginUsage& usage);
 
 // The same as one JSON object: {"plugins": [...], "missing": [...]}.
-std::string usage_json_text(const PluginUsage& usage, const UsageSummary& summary);
+std::string usage_json_text(const PluginUsage& usage);
 
-std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const UsageSummary& summary,
-                                                  const std::string& path);
+std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path);
 
 } // namespace vireloup

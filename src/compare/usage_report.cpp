@@ -5,7 +5,6 @@
 #include "inventory/plugin_stem.hpp"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -13,27 +12,6 @@
 namespace vireloup {
 
 namespace {
-
-std::string missing_format(const FxReference& reference)
-{
-    if (reference.tag == "VST") {
-        const bool vst3 = reference.vst3_guid || (reference.label && reference.label->starts_with("VST3")) ||
-                          (reference.file_name && to_lower_full(*reference.file_name).ends_with(".vst3"));
-        return vst3 ? "vst3" : "vst2";
-    }
-    return to_lower_full(reference.tag);
-}
-
-std::string missing_target(const FxReference& reference)
-{
-    for (const auto* field :
-         {&reference.file_name, &reference.clap_id, &reference.lv2_uri, &reference.file}) {
-        if (*field && !(*field)->empty()) {
-            return **field;
-        }
-    }
-    return {};
-}
 
 void add_line(std::vector<ProjectLines>& groups, const std::string& project, std::size_t line)
 {
@@ -43,23 +21,6 @@ void add_line(std::vector<ProjectLines>& groups, const std::string& project, std
     } else {
         groups.back().lines.push_back(line);
     }
-}
-
-std::vector<MissingPlugin> group_missing(const std::vector<MissingReference>& missing)
-{
-    std::vector<MissingPlugin> plugins;
-    std::map<std::pair<std::string, std::string>, std::size_t> index;
-    for (const auto& item : missing) {
-        const FxReference& reference = item.reference;
-        std::string description = reference.description.value_or("");
-        std::string target = missing_target(reference);
-        auto [slot, inserted] = index.try_emplace({description, target}, plugins.size());
-        if (inserted) {
-            plugins.push_back({std::move(description), missing_format(reference), std::move(target), {}});
-        }
-        add_line(plugins[slot->second].needed_by, item.project, reference.line);
-    }
-    return plugins;
 }
 
 } // namespace
@@ -124,11 +85,10 @@ UsageSummary summarize_usage(const PluginUsage& usage)
             unused_units.insert_or_assign(stem, {plugin->plugin.file, plugin->plugin.path});
         }
     }
-    return {stems.size(), used_stems.size(), find_unused_plugins({}, unused_units),
-            group_missing(usage.missing)};
+    return {stems.size(), used_stems.size(), find_unused_plugins({}, unused_units)};
 }
 
-ReportAdditions usage_report_additions(const PluginUsage& usage, const UsageSummary& summary)
+ReportAdditions usage_report_additions(const PluginUsage& usage)
 {
     ReportSection used_section{"PLUGINS USED BY YOUR PROJECTS", {}};
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
@@ -143,7 +103,7 @@ ReportAdditions usage_report_additions(const PluginUsage& usage, const UsageSumm
         used_section.items.push_back(std::move(item));
     }
     ReportSection missing_section{"PLUGINS YOUR PROJECTS NEED THAT THESE FOLDERS DO NOT HOLD", {}};
-    for (const auto& plugin : summary.missing) {
+    for (const auto& plugin : usage.missing) {
         ReportItem item{plugin.description.empty() ? plugin.target : plugin.description,
                         {"File: " + plugin.target}};
         for (const auto& group : plugin.needed_by) {
@@ -159,7 +119,7 @@ std::expected<void, std::string> export_usage_report(const PluginUsage& usage, c
                                                      LineEnding line_ending)
 {
     return export_unused_plugins_report(summary.unused, output_file, summary.used, summary.installed, clock,
-                                        line_ending, usage_report_additions(usage, summary));
+                                        line_ending, usage_report_additions(usage));
 }
 
 } // namespace vireloup

@@ -13,23 +13,6 @@
 
 namespace vireloup {
 
-// Project lines that load one plug-in, grouped by project in first-use order.
-struct ProjectLines {
-    std::string project;
-    std::vector<std::size_t> lines;
-    friend bool operator==(const ProjectLines&, const ProjectLines&) = default;
-};
-
-// One plug-in the projects need that no folder holds; references with the
-// same description and target are one.
-struct MissingPlugin {
-    std::string description; // as the line writes it, or empty
-    std::string format;      // "vst2", "vst3", "clap", "lv2", "au", "dx"
-    std::string target;      // what the line asks for: file name, CLAP ID, LV2 URI, AU "Vendor: Name"
-    std::vector<ProjectLines> needed_by;
-    friend bool operator==(const MissingPlugin&, const MissingPlugin&) = default;
-};
-
 // The report's view of a usage: installed plug-ins counted by name as the
 // names mode counts them (one per file name without its last extension, so a
 // plug-in's VST2 and VST3 files are one, used when either is loaded).
@@ -37,7 +20,6 @@ struct UsageSummary {
     std::size_t installed = 0;
     std::size_t used = 0;
     std::vector<UnusedPlugin> unused; // in the names mode's order
-    std::vector<MissingPlugin> missing;
 };
 
 UsageSummary summarize_usage(const PluginUsage& usage);
@@ -54,7 +36,7 @@ std::string project_lines_text(const ProjectLines& group);
 
 // The sections the report adds in this mode: the used plug-ins with the
 // projects that load them, and the missing ones.
-ReportAdditions usage_report_additions(const PluginUsage& usage, const UsageSummary& summary);
+ReportAdditions usage_report_additions(const PluginUsage& usage);
 
 std::expected<void, std::string>
 export_usage_report(const PluginUsage& usage, const UsageSummary& summary, const std::string& output_file,

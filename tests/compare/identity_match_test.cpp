@@ -221,7 +221,8 @@ TEST(MatchPluginUsage, ResolvesEachReferenceByTheFirstRuleThatFindsAFile)
         const auto usage = match_plugin_usage({{"song.rpp", {c.reference}}}, library, library_cache);
         EXPECT_EQ(used_files(usage), c.used) << c.what;
         if (c.used.empty()) {
-            EXPECT_EQ(usage.missing, (std::vector<MissingReference>{{"song.rpp", c.reference}})) << c.what;
+            ASSERT_EQ(usage.missing.size(), 1U) << c.what;
+            EXPECT_EQ(usage.missing[0].needed_by, (std::vector<ProjectLines>{{"song.rpp", {1}}})) << c.what;
             continue;
         }
         EXPECT_TRUE(usage.missing.empty()) << c.what;
@@ -245,7 +246,10 @@ TEST(MatchPluginUsage, WithoutTheCacheFileNamesAndBundleIdsStillResolve)
     EXPECT_EQ(used_files(usage),
               (std::vector<std::string>{"FabFilter Pro-Q 3.vst3", "Playtime.vst", "Tide EQ 3.vst3"}));
     ASSERT_EQ(usage.missing.size(), 1U);
-    EXPECT_EQ(usage.missing[0].reference.file_name, "TDR VOS SlickEQ (x64).dll");
+    EXPECT_EQ(
+        usage.missing[0],
+        (MissingPlugin{
+            "VST: SlickEQ (Variety of Sound)", "vst2", "TDR VOS SlickEQ (x64).dll", {{"song.rpp", {1}}}}));
 }
 
 TEST(MatchPluginUsage, NameRuleOnlyWhenNoFileRuleResolves)
@@ -276,7 +280,7 @@ TEST(MatchPluginUsage, ListsUsesAndMissingReferencesInProjectAndLineOrder)
           offline, offline_missing}},
         {"templates/b.RTrackTemplate",
          {at(vst("VST3: CLA-76 Mono (Waves)", "WaveShell-VST3 9.6_x64.vst3", "1303613859"), 5),
-          at(other("AU", "AU: Apple: AUGraphicEQ"), 6)}},
+          at(other("AU", "AU: Apple: AUGraphicEQ"), 6), at(vst("VST: Gone (Nobody)", "Gone.dll"), 8)}},
     };
 
     const auto usage = match_plugin_usage(projects, library, library_cache);
@@ -284,15 +288,21 @@ TEST(MatchPluginUsage, ListsUsesAndMissingReferencesInProjectAndLineOrder)
               (std::vector<PluginUse>{{"a.rpp", 3, MatchRule::FileName},
                                       {"templates/b.RTrackTemplate", 5, MatchRule::FileName}}));
     EXPECT_EQ(usage.plugins[3].used_by, (std::vector<PluginUse>{{"a.rpp", 9, MatchRule::FileName}}));
+    // One per description and target, in first-use order, with every line.
     EXPECT_EQ(usage.missing,
-              (std::vector<MissingReference>{{"a.rpp", projects[0].references[3]},
-                                             {"a.rpp", projects[0].references[5]},
-                                             {"templates/b.RTrackTemplate", projects[1].references[1]}}));
+              (std::vector<MissingPlugin>{
+                  {"VST: Gone (Nobody)",
+                   "vst2",
+                   "Gone.dll",
+                   {{"a.rpp", {7, 12}}, {"templates/b.RTrackTemplate", {8}}}},
+                  {"AU: Apple: AUGraphicEQ", "au", "", {{"templates/b.RTrackTemplate", {6}}}}}));
     EXPECT_EQ(usage.plugins.size(), library.size());
 
     const auto ignoring = match_plugin_usage(projects, library, library_cache, {.ignore_offline = true});
     EXPECT_FALSE(ignoring.plugins[3].used());
-    EXPECT_EQ(ignoring.missing.size(), 2U);
+    ASSERT_EQ(ignoring.missing.size(), 2U);
+    EXPECT_EQ(ignoring.missing[0].needed_by,
+              (std::vector<ProjectLines>{{"a.rpp", {7}}, {"templates/b.RTrackTemplate", {8}}}));
 }
 
 TEST(MatchPluginUsage, ProjectFromWindowsOpensOnLinuxAndMacOs)

@@ -80,7 +80,7 @@ TEST(UsageReport, MatchesTheGoldenFiles)
     const UsageSummary summary = summarize_usage(usage);
     EXPECT_EQ(summary.installed, 4U);
     EXPECT_EQ(summary.used, 2U);
-    ASSERT_EQ(summary.missing.size(), 2U);
+    ASSERT_EQ(usage.missing.size(), 2U);
 
     TempDir dir;
     const struct {
@@ -94,7 +94,7 @@ TEST(UsageReport, MatchesTheGoldenFiles)
     }
     for (const char* name : {"usage.csv", "usage.json", "usage.CSV"}) {
         const std::string path = dir / name;
-        ASSERT_TRUE(write_usage_file(usage, summary, path));
+        ASSERT_TRUE(write_usage_file(usage, path));
         EXPECT_EQ(read_bytes(path), golden(name == std::string("usage.CSV") ? "usage.csv" : name)) << name;
     }
 }
@@ -103,9 +103,8 @@ TEST(UsageReport, EmptyUsageKeepsEverySection)
 {
     const PluginUsage usage;
     const UsageSummary summary = summarize_usage(usage);
-    const std::string text =
-        unused_plugins_report_text(summary.unused, summary.used, summary.installed, FixedClock{}.now(),
-                                   usage_report_additions(usage, summary));
+    const std::string text = unused_plugins_report_text(summary.unused, summary.used, summary.installed,
+                                                        FixedClock{}.now(), usage_report_additions(usage));
     EXPECT_EQ(text, golden("empty.txt"));
 }
 
