@@ -46,7 +46,9 @@ void RPPPluginExtractorApp::add_match_checkbox()
     match_checkbox =
         new QCheckBox(QStringLiteral("Identify plug-ins by their files (more accurate)"), button_frame);
     match_checkbox->setFont(style::button_font());
-    match_checkbox->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(text_light));
+    // Greyed during a run like the buttons beside it.
+    match_checkbox->setStyleSheet(
+        QStringLiteral("QCheckBox { color: %1; } QCheckBox:disabled { color: #A3A3A3; }").arg(text_light));
     match_checkbox->setChecked(match_by_files);
     match_checkbox->setEnabled(!busy());
     button_frame->layout()->addWidget(match_checkbox);
