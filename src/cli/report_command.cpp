@@ -31,7 +31,8 @@ struct ComparisonInput {
     bool all_read = true;   // false when a project could not be read
 };
 
-std::optional<ComparisonInput> input_from_session(const std::string& path)
+// The session a report is made from, when it can be loaded and lists plug-in folders.
+std::optional<SessionData> session_for_report(const std::string& path)
 {
     auto session = read_session_file(path);
     if (!session) {
@@ -46,9 +47,14 @@ std::optional<ComparisonInput> input_from_session(const std::string& path)
         std::cerr << "vireloup-cli: " << path << ": the session lists no plug-in folders\n";
         return std::nullopt;
     }
-    return ComparisonInput{std::move(*session->plugin_folders), session->analyzed_plugins
-                                                                    ? std::move(*session->analyzed_plugins)
-                                                                    : AnalyzedPlugins{}};
+    return std::move(*session);
+}
+
+ComparisonInput input_from_session(SessionData& session)
+{
+    return ComparisonInput{std::move(*session.plugin_folders), session.analyzed_plugins
+                                                                   ? std::move(*session.analyzed_plugins)
+                                                                   : AnalyzedPlugins{}};
 }
 
 ComparisonInput input_from_projects(const ReportOptions& options)
@@ -72,15 +78,31 @@ ComparisonInput input_from_projects(const ReportOptions& options)
 
 int write_report(const ReportOptions& options)
 {
-    if (options.match == "files") {
+    if (options.match == "files" && options.session.empty()) {
         return write_usage_report(options);
     }
     std::optional<ComparisonInput> input;
     if (!options.session.empty()) {
-        input = input_from_session(options.session);
-        if (!input) {
+        auto session = session_for_report(options.session);
+        if (!session) {
             return exit_failure;
         }
+        if (options.match == "files" || session->match == "files") {
+            // The files mode reads the session's projects again: a session
+            // keeps plug-in names, not the project lines this mode needs.
+            ReportOptions by_files = options;
+            by_files.match = "files";
+            by_files.session.clear();
+            by_files.projects = session->rpp_files.value_or(std::vector<std::string>{});
+            by_files.folders = std::move(*session->plugin_folders);
+            return write_usage_report(by_files);
+        }
+        if (!options.reaper_config.empty() || options.ignore_offline || !options.usage.empty()) {
+            std::cerr << "vireloup-cli: --reaper-config, --ignore-offline and --usage need --match files "
+                         "or a session saved with it\n";
+            return exit_usage;
+        }
+        input = input_from_session(*session);
     } else {
         input = input_from_projects(options);
     }
@@ -160,11 +182,9 @@ void register_report_command(CLI::App& app, Action& run)
         if (session->count() == 0 && options->projects.empty()) {
             throw CLI::RequiredError("--projects with --folders, or --session");
         }
-        if (options->match == "files" && session->count() > 0) {
-            throw CLI::ValidationError("--match files", "takes --projects with --folders, not --session");
-        }
         for (const auto* option : {reaper_config, ignore_offline, usage}) {
-            if (options->match != "files" && option->count() > 0) {
+            // A session may have been saved in the files mode; it says so when read.
+            if (options->match != "files" && session->count() == 0 && option->count() > 0) {
                 throw CLI::ValidationError(option->get_name(), "needs --match files");
             }
         }

@@ -86,6 +86,23 @@ default_resource_folder)
         fail "standard error: $err"
     ! unused_files "$root/report.txt" | grep -qx 'Tide EQ.dll' || fail "Tide EQ not found by its cached ID"
     ;;
+session)
+    # A session saved with the files mode is finished in that mode, its
+    # projects read again; --match files does the same with any session.
+    cat >"$root/files.vrl" <<SESSION
+{"version": "1.0", "step": 2, "match": "files",
+ "rpp_files": ["$root/projects/mix.rpp", "$root/templates/Lead.RTrackTemplate"],
+ "plugin_folders": ["$root/plugins"], "analyzed_plugins": {}}
+SESSION
+    run --reaper-config "$data/reaper" --output "$root/report.txt" --session "$root/files.vrl"
+    [ "$status" -eq 0 ] || fail "exit status $status ($err)"
+    check_golden "$root/report.txt" expected_report.txt
+    check_golden "$root/stdout" expected_stdout.txt
+    sed '/"match"/d; s/^ "rpp_files"/{"version": "1.0", "step": 2,\n "rpp_files"/' "$root/files.vrl" >"$root/names.vrl"
+    run --match files --reaper-config "$data/reaper" --output "$root/report.txt" --session "$root/names.vrl"
+    [ "$status" -eq 0 ] || fail "exit status $status with --match files ($err)"
+    check_golden "$root/report.txt" expected_report.txt
+    ;;
 failures)
     # Each case: expected status, a text expected on standard error, arguments.
     printf '{"version": "1.0", "step": 2, "plugin_folders": ["%s"]}' "$root/plugins" >"$root/session.vrl"
@@ -101,7 +118,7 @@ failures)
 2|needs --match files|--usage "$root/usage.csv" --output "$root/r2.txt" \${projects[@]}
 2|needs --match files|--reaper-config "$data/reaper" --output "$root/r3.txt" \${projects[@]}
 2|needs --match files|--match names --ignore-offline --output "$root/r4.txt" \${projects[@]}
-2|not --session|--match files --output "$root/r5.txt" --session "$root/session.vrl"
+2|need --match files|--usage "$root/usage.csv" --output "$root/r5.txt" --session "$root/session.vrl"
 2|--match|--match everything --output "$root/r6.txt" \${projects[@]}
 2|--reaper-config|--match files --reaper-config "$root/absent" --output "$root/r7.txt" \${projects[@]}
 1|Unable to write the usage file|--match files --usage "$root/none/u.csv" --output "$root/r8.txt" \${projects[@]}
