@@ -48,6 +48,7 @@ fi
 # The host's tools and the target's common library do not wait for each other.
 (cd native && make -j"$jobs" >make.log) &
 native_build=$!
+mkdir -p cross/lib cross/bin
 (cd cross && make -j"$jobs" -C common >make-common.log)
 wait "$native_build"
 (cd cross && make -j"$jobs" >make.log && make install >install.log)

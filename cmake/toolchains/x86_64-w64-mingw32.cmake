@@ -23,3 +23,7 @@ find_program(VIRELOUP_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND
 if(VIRELOUP_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VIRELOUP_WINE64})
 endif()
+
+# g++ 12 at -O2 and above reports libstdc++'s own string copies in some
+# tests as overlapping (a known false positive of -Wrestrict).
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

@@ -11,6 +11,8 @@ int vireloup::cli::run_command_line(int argc, char** argv)
     app.name("vireloup-cli");
     app.set_version_flag("--version", std::string("vireloup-cli ") + VIRELOUP_VERSION);
     app.require_subcommand(1);
+    // Options start with "-" on every system: "/x" is a path, also on Windows.
+    app.allow_windows_style_options(false);
 
     Action run;
     register_analyze_command(app, run);

@@ -1,7 +1,9 @@
 #include "common/folder_access.hpp"
 #include "common/windows_path.hpp"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace vireloup {
@@ -101,11 +103,63 @@ std::optional<EntryStatus> status_of_target(const std::wstring& path)
     return EntryStatus{type, type == EntryType::file ? size_of(info.nFileSizeHigh, info.nFileSizeLow) : 0};
 }
 
+// What tells a folder from every other: its volume and its number there.
+struct FolderIdentity {
+    DWORD volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+std::optional<FolderIdentity> identity_of(const std::wstring& path)
+{
+    const OwnedHandle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!folder.valid() || !GetFileInformationByHandle(folder.get(), &info)) {
+        return std::nullopt;
+    }
+    return FolderIdentity{info.dwVolumeSerialNumber, size_of(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
+// A file opened with every sharing flag, read at any offset.
+class WindowsFile final : public OpenFile {
+public:
+    explicit WindowsFile(HANDLE handle) noexcept : handle_(handle) {}
+    ~WindowsFile() override { CloseHandle(handle_); }
+
+    std::size_t read_at(std::uint64_t offset, std::span<char> buffer) override
+    {
+        std::size_t count = 0;
+        while (count < buffer.size()) {
+            OVERLAPPED at{};
+            const std::uint64_t position = offset + count;
+            at.Offset = static_cast<DWORD>(position);
+            at.OffsetHigh = static_cast<DWORD>(position >> 32);
+            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - count, 1U << 30));
+            DWORD got = 0;
+            if (!ReadFile(handle_, buffer.data() + count, wanted, &got, &at) || got == 0) {
+                break;
+            }
+            count += got;
+        }
+        return count;
+    }
+
+private:
+    HANDLE handle_;
+};
+
 // A folder known by its path in the system's form ("\\?\C:\Audio"); the
-// working folder has none, and takes any path.
+// working folder has none, and takes any path. Each folder knows the folders
+// it was opened through: a folder that is one of them (a link the system
+// does not show as one, as Wine shows POSIX links) is not opened again, so
+// no loop is followed.
 class WindowsFolder final : public OpenFolder {
 public:
-    explicit WindowsFolder(std::wstring path) : path_(std::move(path)) {}
+    WindowsFolder(std::wstring path, std::vector<FolderIdentity> opened_through)
+        : path_(std::move(path)), opened_through_(std::move(opened_through))
+    {
+    }
 
     bool list(const EntryVisitor& visit) override
     {
@@ -145,7 +199,21 @@ public:
         if (!target || target->type != EntryType::folder) {
             return nullptr;
         }
-        return std::make_unique<WindowsFolder>(*path);
+        std::vector<FolderIdentity> chain = opened_through_;
+        if (!path_.empty()) {
+            const std::optional<FolderIdentity> self = identity_of(path_);
+            const std::optional<FolderIdentity> child = identity_of(*path);
+            if (!self || !child) {
+                return nullptr;
+            }
+            if (chain.empty() || chain.back() != *self) {
+                chain.push_back(*self);
+            }
+            if (std::find(chain.begin(), chain.end(), *child) != chain.end()) {
+                return nullptr;
+            }
+        }
+        return std::make_unique<WindowsFolder>(*path, std::move(chain));
     }
 
     std::optional<EntryStatus> status(std::string_view name, bool follow_link) const override
@@ -192,6 +260,26 @@ public:
         return head;
     }
 
+    std::unique_ptr<OpenFile> open_plain_file(std::string_view name) const override
+    {
+        const std::optional<std::wstring> path = below(name);
+        if (!path) {
+            return nullptr;
+        }
+        const HANDLE handle = CreateFileW(path->c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return nullptr;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            CloseHandle(handle);
+            return nullptr;
+        }
+        return std::make_unique<WindowsFile>(handle);
+    }
+
 private:
     // A NUL byte or text that is not UTF-8 names nothing.
     [[nodiscard]] std::optional<std::wstring> below(std::string_view name) const
@@ -236,13 +324,14 @@ private:
     }
 
     std::wstring path_;
+    std::vector<FolderIdentity> opened_through_;
 };
 
 } // namespace
 
 std::unique_ptr<OpenFolder> windows_working_folder()
 {
-    return std::make_unique<WindowsFolder>(std::wstring());
+    return std::make_unique<WindowsFolder>(std::wstring(), std::vector<FolderIdentity>());
 }
 
 FolderAccess native_folder_access() noexcept

@@ -208,16 +208,20 @@ std::expected<void, std::string> write_text_file(const std::string& path, std::s
     const std::string bytes = with_line_endings(text, line_ending);
 
     // The system opens the file for writing first and checks that it may be
-    // written (a read-only file is refused); only then is anything done.
+    // written; only then is anything done. A read-only file is refused here
+    // too, whatever the system lets an administrator do.
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == FILE_ATTRIBUTE_READONLY) {
+        return std::unexpected(describe(EACCES, path));
+    }
     const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_ACCESS_DENIED) {
-            const DWORD attributes = GetFileAttributesW(wide->c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                return std::unexpected(describe(EISDIR, path));
-            }
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return std::unexpected(describe(EISDIR, path));
         }
         if (error != ERROR_FILE_NOT_FOUND) {
             return std::unexpected(describe(errno_from_windows(error), path));

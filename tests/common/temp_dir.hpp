@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 
@@ -15,8 +16,14 @@ class TempDir {
 public:
     TempDir()
     {
+#if defined(_WIN32)
+        std::random_device random;
+        const auto made = std::filesystem::temp_directory_path() / ("vireloup-test-" + std::to_string(random()));
+        path_ = std::filesystem::create_directory(made) ? made.generic_string() : std::string();
+#else
         std::string pattern = "/tmp/vireloup-test-XXXXXX";
         path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+#endif
     }
     ~TempDir()
     {
