@@ -2,8 +2,8 @@
 # Cross-builds ICU for x86_64-w64-mingw32 as static libraries from Debian's
 # source package, into build/icu-windows/ (or the folder given as $1).
 # Skipped when already built. Takes a quarter of an hour on two free cores:
-# a host build (ICU's data tools) and the cross build's libraries side by
-# side, then the data library. Interrupted, it goes on where it stopped.
+# a host build (ICU's data tools) and the cross build's common library side
+# by side, then the data library. Interrupted, it goes on where it stopped.
 # Usage: scripts/build-icu-windows.sh [OUTPUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +51,11 @@ native_build=$!
 mkdir -p cross/lib cross/bin
 (cd cross && make -j"$jobs" -C common >make-common.log)
 wait "$native_build"
-(cd cross && make -j"$jobs" >make.log && make install >install.log)
+# Only what the program links: the common library and the data.
+(cd cross && make -j"$jobs" -C stubdata >make-stubdata.log && make -j"$jobs" -C data >make-data.log &&
+  make -C common install >install.log)
+# The data library is named sicudt.a by ICU's packager: installed under the
+# name the linker looks for.
+cp cross/lib/sicudt.a "$prefix/lib/libsicudt.a"
 touch "$prefix/.built"
 echo "ICU for Windows built in $prefix"

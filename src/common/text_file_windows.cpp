@@ -1,4 +1,5 @@
 #include "common/text_file.hpp"
+#include "common/descriptor_name.hpp"
 #include "common/windows_file.hpp"
 #include "common/windows_path.hpp"
 
@@ -201,11 +202,16 @@ std::expected<void, std::string> write_text_file(const std::string& path, std::s
     if (path.empty()) {
         return std::unexpected(describe(ENOENT, path));
     }
+    const std::string bytes = with_line_endings(text, line_ending);
+    // The names a command line uses for its own output ("/dev/stdout") stand
+    // for the C runtime's descriptors here too.
+    if (const auto descriptor = descriptor_named_by(path, static_cast<long>(GetCurrentProcessId()))) {
+        return outcome(write_all(*descriptor, bytes, write_call), path);
+    }
     const std::optional<std::wstring> wide = system_path(path);
     if (!wide) {
         return std::unexpected(describe(EINVAL, path));
     }
-    const std::string bytes = with_line_endings(text, line_ending);
 
     // The system opens the file for writing first and checks that it may be
     // written; only then is anything done. A read-only file is refused here

@@ -52,6 +52,10 @@ std::wstring system_path(const std::wstring& wide)
     std::wstring full(size, L'\0');
     size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
     full.resize(size);
+    // "C:\Audio\" names "C:\Audio"; in the "\\?\" form the separator would stay.
+    while (full.size() > 3 && full.back() == L'\\') {
+        full.pop_back();
+    }
     if (full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\")) {
         return full; // a device ("NUL" becomes "\\.\NUL")
     }

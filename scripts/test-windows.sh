@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The Windows command-line build, cross-built on Debian and tested under
+# wine64: installs what it needs, builds ICU for Windows (once), builds the
+# "windows" preset (the core, vireloup-cli.exe and their tests), runs the
+# tests under Wine in a throwaway Wine prefix, then checks that the same
+# commands give the same results on Linux and under Wine.
+# Usage: scripts/test-windows.sh [LINUX_CLI]   (default: the ci preset's, built if missing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/install-deps-windows.sh
+bash scripts/build-icu-windows.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPREFIX=$(mktemp -d /tmp/vireloup-wine.XXXXXX)
+export WINEPREFIX
+work=$(mktemp -d /tmp/vireloup-windows-test.XXXXXX)
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX" "$work"
+}
+trap cleanup EXIT
+"$wine" wineboot -i >/dev/null 2>&1
+
+# Left out under Wine, with the reason:
+# - PathText.AbsolutePathAgainstTheCurrentFolder and
+#   PathText.FileSystemPathsKeepTheTextByteForByte check POSIX path forms
+#   ("/home/ana", names that are bytes and not UTF-8), which Windows paths
+#   cannot be.
+excluded='^PathText\.(AbsolutePathAgainstTheCurrentFolder|FileSystemPathsKeepTheTextByteForByte)$'
+ctest --preset windows -j 2 -E "$excluded"
+
+# The same commands on Linux and under Wine.
+linux_cli=${1:-$root/build/ci/src/cli/vireloup-cli}
+if [ ! -x "$linux_cli" ]; then
+  [ -d build/ci ] || cmake --preset ci >/dev/null
+  cmake --build --preset ci --target vireloup-cli
+fi
+linux_cli=$(realpath "$linux_cli")
+windows_cli=$root/build/windows/src/cli/vireloup-cli.exe
+failures=0
+passes=0
+check() { # name, then the command whose status says whether the two agree
+  local name=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "Linux and Windows differ: $name" >&2
+    failures=$((failures + 1))
+  fi
+}
+# Windows paths on Wine's Z: drive written as the POSIX paths they are.
+posix_paths() { tr -d '\r' | sed -e 's#Z:\\\\#/#g; s#Z:\\#/#g' -e '/"path"/ s#\\\\#/#g' -e '/Path:/ s#\\#/#g'; }
+
+# analyze on every project of the shared corpus: the same JSON.
+corpus=$root/../shared/corpus/rpp
+if [ -d "$corpus" ]; then
+  mapfile -t projects < <(cd "$corpus" && ls)
+  (cd "$corpus" && "$linux_cli" analyze "${projects[@]}" >"$work/linux-analyze.json" 2>&1 || true)
+  (cd "$corpus" && "$wine" "$windows_cli" analyze "${projects[@]}" >"$work/windows-analyze.json" 2>&1 || true)
+  check "analyze on ${#projects[@]} corpus projects" cmp -s "$work/linux-analyze.json" "$work/windows-analyze.json"
+fi
+
+# scan and report on a generated plug-in tree, reached through Z: under Wine.
+bash scripts/make-demo-plugins.sh "$work/plugins" >/dev/null
+mkdir -p "$work/plugins/Loop/Inner.vst3"
+ln -s "$work/plugins/Loop" "$work/plugins/Loop/again" # a loop the walk must not follow
+win_plugins="Z:${work//\//\\}\\plugins"
+win_projects="Z:${root//\//\\}\\examples\\projects"
+"$linux_cli" scan "$work/plugins" | sort >"$work/linux-scan.json"
+"$wine" "$windows_cli" scan "$win_plugins" | posix_paths | sort >"$work/windows-scan.json"
+check "scan of a generated tree" cmp -s "$work/linux-scan.json" "$work/windows-scan.json"
+check "the loop is not followed" test "$(grep -c '"file": "Inner.vst3"' "$work/windows-scan.json")" = 1
+
+"$linux_cli" report --output "$work/linux-report.txt" --projects "$root/examples/projects" \
+  --folders "$work/plugins" >/dev/null
+"$wine" "$windows_cli" report --output "$work/windows-report.txt" --projects "$win_projects" \
+  --folders "$win_plugins" >"$work/windows-report-stdout.txt"
+unused() { grep -v '^Report date' "$1" | posix_paths; }
+check "report: the unused list" cmp -s <(unused "$work/linux-report.txt") <(unused "$work/windows-report.txt")
+check "report: CRLF line endings on Windows" grep -q $'\r$' "$work/windows-report.txt"
+check "report: the statistics' symbols in UTF-8" grep -q '📊 Statistics:' "$work/windows-report-stdout.txt"
+
+# A report over a read-only file is refused, the file left as it was.
+printf 'earlier' >"$work/read-only.txt"
+chmod a-w "$work/read-only.txt" # Wine shows a file nobody may write as read-only
+status=0
+"$wine" "$windows_cli" report --output "Z:${work//\//\\}\\read-only.txt" --projects "$win_projects" \
+  --folders "$win_plugins" >/dev/null 2>&1 || status=$?
+check "report over a read-only file: status 1" test "$status" = 1
+check "report over a read-only file: left as it was" test "$(cat "$work/read-only.txt")" = earlier
+
+echo "Windows end-to-end: $passes passed, $failures failed"
+((failures == 0))
