@@ -1,5 +1,5 @@
-#include "common/text_file.hpp"
 #include "common/descriptor_name.hpp"
+#include "common/text_file.hpp"
 #include "common/windows_file.hpp"
 #include "common/windows_path.hpp"
 

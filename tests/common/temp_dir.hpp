@@ -18,7 +18,8 @@ public:
     {
 #if defined(_WIN32)
         std::random_device random;
-        const auto made = std::filesystem::temp_directory_path() / ("vireloup-test-" + std::to_string(random()));
+        const auto made =
+            std::filesystem::temp_directory_path() / ("vireloup-test-" + std::to_string(random()));
         path_ = std::filesystem::create_directory(made) ? made.generic_string() : std::string();
 #else
         std::string pattern = "/tmp/vireloup-test-XXXXXX";
