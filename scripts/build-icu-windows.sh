@@ -37,6 +37,8 @@ if [ ! -f native/Makefile ]; then
   (cd native && "$src/configure" --disable-tests --disable-samples --disable-extras \
     CFLAGS=-O1 CXXFLAGS=-O1 >configure.log)
 fi
+# What the cross build's configure reads from the host build.
+make -C native config/icucross.mk config/icucross.inc >/dev/null
 mkdir -p cross
 if [ ! -f cross/Makefile ]; then
   (cd cross && "$src/configure" --host=$host --with-cross-build="$out/native" \
