@@ -6,8 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps-windows.sh
-bash scripts/build-icu-windows.sh
-cmake --preset windows >/dev/null
+# ICU's folder: VIRELOUP_ICU_WINDOWS_DIR keeps it out of the build tree, so
+# that a new clone on the same machine (CI) need not build it again.
+icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-build/icu-windows}")
+bash scripts/build-icu-windows.sh "$icu_dir"
+cmake --preset windows -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" >/dev/null
 cmake --build --preset windows --target vireloup-cli
 
 version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt | head -n1)
@@ -23,7 +26,7 @@ x86_64-w64-mingw32-strip -o "$stage/vireloup-cli.exe" build/windows/src/cli/vire
 awk '/^## /{keep = ($0 == "## Windows (command line)" || $0 == "## Using the command line")} keep' README.md |
   sed 's/$/\r/' >"$stage/README.txt"
 
-icu_licence=$(find build/icu-windows/source-package -maxdepth 2 -name LICENSE | head -n1)
+icu_licence=$(find "$icu_dir/source-package" -maxdepth 2 -name LICENSE | head -n1)
 cp "$icu_licence" "$stage/licences/ICU.txt"
 cp /usr/share/doc/nlohmann-json3-dev/copyright "$stage/licences/nlohmann-json.txt"
 cp /usr/share/doc/libcli11-dev/copyright "$stage/licences/CLI11.txt"

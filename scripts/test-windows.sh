@@ -10,8 +10,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 bash scripts/install-deps-windows.sh
-bash scripts/build-icu-windows.sh
-cmake --preset windows >/dev/null
+# ICU's folder: VIRELOUP_ICU_WINDOWS_DIR keeps it out of the build tree, so
+# that a new clone on the same machine (CI) need not build it again.
+icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-build/icu-windows}")
+bash scripts/build-icu-windows.sh "$icu_dir"
+cmake --preset windows -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" >/dev/null
 cmake --build --preset windows
 
 wine=/usr/lib/wine/wine64
