@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds ICU for x86_64-w64-mingw32 as static libraries from Debian's
 # source package, into build/icu-windows/ (or the folder given as $1).
-# Skipped when already built. Takes a quarter of an hour on two free cores:
-# a host build (ICU's data tools) and the cross build's common library side
-# by side, then the data library. Interrupted, it goes on where it stopped.
+# Skipped when already built; takes a few minutes.
+#
+# The program uses ICU for case mapping only, whose tables are compiled into
+# ICU's common library: it links ICU's stub data library instead of the 30 MB
+# of locale data. (Collation, break iteration or locale data would need the
+# full data: a whole host build, then `make -C data` in the cross build.)
+# The cross build reads the host build's configuration, so that is
+# configured here but not built.
 # Usage: scripts/build-icu-windows.sh [OUTPUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,14 +36,12 @@ if [ -z "$src" ]; then
   exit 1
 fi
 
-# The host build gives the tools that package the data for the cross build.
 mkdir -p native
 if [ ! -f native/Makefile ]; then
-  (cd native && "$src/configure" --disable-tests --disable-samples --disable-extras \
-    CFLAGS=-O1 CXXFLAGS=-O1 >configure.log)
+  (cd native && "$src/configure" --disable-tests --disable-samples --disable-extras >configure.log)
 fi
-# What the cross build's configure reads from the host build.
 make -C native config/icucross.mk config/icucross.inc >/dev/null
+
 mkdir -p cross
 if [ ! -f cross/Makefile ]; then
   (cd cross && "$src/configure" --host=$host --with-cross-build="$out/native" \
@@ -47,17 +50,9 @@ if [ ! -f cross/Makefile ]; then
     CC=$host-gcc-posix CXX=$host-g++-posix \
     CFLAGS=-O2 CXXFLAGS="-O2 -std=c++17" >configure.log)
 fi
-# The host's tools and the target's common library do not wait for each other.
-(cd native && make -j"$jobs" >make.log) &
-native_build=$!
 mkdir -p cross/lib cross/bin
-(cd cross && make -j"$jobs" -C common >make-common.log)
-wait "$native_build"
-# Only what the program links: the common library and the data.
-(cd cross && make -j"$jobs" -C stubdata >make-stubdata.log && make -j"$jobs" -C data >make-data.log &&
+(cd cross && make -j"$jobs" -C common >make-common.log && make -j"$jobs" -C stubdata >make-stubdata.log &&
   make -C common install >install.log)
-# The data library is named sicudt.a by ICU's packager: installed under the
-# name the linker looks for.
-cp cross/lib/sicudt.a "$prefix/lib/libsicudt.a"
+cp cross/stubdata/libsicudt.a "$prefix/lib/libsicudt.a"
 touch "$prefix/.built"
 echo "ICU for Windows built in $prefix"
