@@ -99,5 +99,5 @@ status=0
 check "report over a read-only file: status 1" test "$status" = 1
 check "report over a read-only file: left as it was" test "$(cat "$work/read-only.txt")" = earlier
 
-echo "Windows end-to-end: $passes passed, $failures failed"
+echo "end-to-end: $passes passed, $failures failed"
 ((failures == 0))
