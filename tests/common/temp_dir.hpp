@@ -11,21 +11,23 @@
 
 namespace vireloup::testing {
 
+// Makes a fresh folder under /tmp (the temporary folder on Windows); "" when it cannot.
+inline std::string make_temp_dir()
+{
+#if defined(_WIN32)
+    std::random_device random;
+    const auto made = std::filesystem::temp_directory_path() / ("vireloup-test-" + std::to_string(random()));
+    return std::filesystem::create_directory(made) ? made.generic_string() : std::string();
+#else
+    std::string pattern = "/tmp/vireloup-test-XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+#endif
+}
+
 // A fresh folder under /tmp, removed with everything in it at the end.
 class TempDir {
 public:
-    TempDir()
-    {
-#if defined(_WIN32)
-        std::random_device random;
-        const auto made =
-            std::filesystem::temp_directory_path() / ("vireloup-test-" + std::to_string(random()));
-        path_ = std::filesystem::create_directory(made) ? made.generic_string() : std::string();
-#else
-        std::string pattern = "/tmp/vireloup-test-XXXXXX";
-        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-#endif
-    }
+    TempDir() : path_(make_temp_dir()) {}
     ~TempDir()
     {
         std::error_code ignored;
