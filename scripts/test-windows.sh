@@ -90,6 +90,14 @@ check "report: the unused list" cmp -s <(unused "$work/linux-report.txt") <(unus
 check "report: CRLF line endings on Windows" grep -q $'\r$' "$work/windows-report.txt"
 check "report: the statistics' symbols in UTF-8" grep -q '📊 Statistics:' "$work/windows-report-stdout.txt"
 
+# A session saved by analyze and read back by report: the same report.
+(cd "$root/examples/projects" && "$wine" "$windows_cli" analyze ballad.rpp live-set.rpp \
+  --save-session "Z:${work//\//\\}\\session.vrl" --folders "$win_plugins" >/dev/null)
+"$wine" "$windows_cli" report --session "Z:${work//\//\\}\\session.vrl" \
+  --output "Z:${work//\//\\}\\session-report.txt" >/dev/null
+check "session: absolute paths in Windows form" grep -qF '"Z:\\' "$work/session.vrl"
+check "report from a saved session" cmp -s <(unused "$work/linux-report.txt") <(unused "$work/session-report.txt")
+
 # A report over a read-only file is refused, the file left as it was.
 printf 'earlier' >"$work/read-only.txt"
 chmod a-w "$work/read-only.txt" # Wine shows a file nobody may write as read-only
