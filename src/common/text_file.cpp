@@ -1,6 +1,7 @@
 #include "common/text_file.hpp"
 
 #include "common/descriptor_name.hpp"
+#include "common/text_file_parts.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,34 +16,10 @@ namespace vireloup {
 
 namespace {
 
-std::string describe(int error, const std::string& path)
-{
-    return path + ": " + std::error_code(error, std::generic_category()).message();
-}
-
-std::string with_line_endings(std::string_view text, LineEnding line_ending)
-{
-    if (line_ending == LineEnding::Lf) {
-        return std::string(text);
-    }
-    std::string bytes;
-    bytes.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n') {
-            bytes += '\r';
-        }
-        bytes += c;
-    }
-    return bytes;
-}
-
-std::expected<void, std::string> outcome(int error, const std::string& path)
-{
-    if (error != 0) {
-        return std::unexpected(describe(error, path));
-    }
-    return {};
-}
+using text_file_parts::describe;
+using text_file_parts::outcome;
+using text_file_parts::with_line_endings;
+using text_file_parts::write_all;
 
 std::string parent_of(const std::string& path)
 {
@@ -62,24 +39,6 @@ std::string name_of(const std::string& path)
 bool same_file(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-int write_all(int fd, std::string_view bytes, const WriteCall& write_call)
-{
-    while (!bytes.empty()) {
-        const long written = write_call(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (written == 0) {
-            return EIO;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 long system_write(int fd, const char* data, std::size_t size)

@@ -1,5 +1,6 @@
 #include "common/descriptor_name.hpp"
 #include "common/text_file.hpp"
+#include "common/text_file_parts.hpp"
 #include "common/windows_file.hpp"
 #include "common/windows_path.hpp"
 
@@ -15,62 +16,20 @@ namespace vireloup {
 
 namespace {
 
-std::string describe(int error, const std::string& path)
-{
-    return path + ": " + std::error_code(error, std::generic_category()).message();
-}
-
-std::expected<void, std::string> outcome(int error, const std::string& path)
-{
-    if (error != 0) {
-        return std::unexpected(describe(error, path));
-    }
-    return {};
-}
+using text_file_parts::describe;
+using text_file_parts::outcome;
+using text_file_parts::with_line_endings;
+using text_file_parts::write_all;
 
 int last_error() noexcept
 {
     return errno_from_windows(GetLastError());
 }
 
-std::string with_line_endings(std::string_view text, LineEnding line_ending)
-{
-    if (line_ending == LineEnding::Lf) {
-        return std::string(text);
-    }
-    std::string bytes;
-    bytes.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n') {
-            bytes += '\r';
-        }
-        bytes += c;
-    }
-    return bytes;
-}
-
 long system_write(int fd, const char* data, std::size_t size)
 {
     constexpr std::size_t largest = std::size_t{1} << 30;
     return static_cast<long>(::_write(fd, data, static_cast<unsigned>(std::min(size, largest))));
-}
-
-int write_all(int fd, std::string_view bytes, const WriteCall& write_call)
-{
-    while (!bytes.empty()) {
-        const long written = write_call(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (written == 0) {
-            return EIO;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 // The handle as a C runtime descriptor, which the write call takes; closing
