@@ -185,7 +185,8 @@ struct FilesModeResult {
     WriteResult written;
     UsageSummary summary;
     std::size_t missing = 0;
-    std::size_t unreadable = 0; // analysed projects whose FX instances could not be read
+    std::size_t unreadable = 0;                  // analysed projects whose FX instances could not be read
+    std::vector<std::string> unread_cache_files; // as PluginCache::unread_files
 };
 
 // The analysed projects' FX instances: those kept by the analysis, the others
@@ -252,7 +253,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
             UsageSummary summary = summarize_usage(usage);
             WriteResult written = export_usage_report(usage, summary, report_path, *clock);
             return FilesModeResult{std::move(written), std::move(summary), usage.missing.size(),
-                                   projects->second};
+                                   projects->second, cache.unread_files};
         });
     if (!outcome) {
         waiting.abandon();
@@ -268,6 +269,14 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
         app.dialogs().show_warning(
             QStringLiteral("Warning"),
             QStringLiteral("%1 file(s) could not be analyzed").arg(outcome->unreadable));
+    }
+    if (!outcome->unread_cache_files.empty()) {
+        // The plug-ins those files identify may be counted unused or missing.
+        QString text = QStringLiteral("Unable to read Reaper's plug-in cache:");
+        for (const std::string& failure : outcome->unread_cache_files) {
+            text += QStringLiteral("\n") + QString::fromStdString(failure);
+        }
+        app.dialogs().show_warning(QStringLiteral("Warning"), text);
     }
     const UsageSummary& summary = outcome->summary;
     return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
