@@ -4,7 +4,8 @@
 # that every level has a shown path to build. The output grows with the
 # square of the depth (each path is as long as its depth); the time should
 # grow with the output, not faster.
-# Prints the median of RUNS runs (default 3) per depth, in seconds.
+# Prints the medians of RUNS runs (default 3) per depth: elapsed time, and
+# processor time (user + system), which a busy machine disturbs less.
 #
 #   scripts/bench-deep-folders.sh              # vireloup-cli of build/bench (cmake --preset bench)
 #   CLI=path/to/vireloup-cli scripts/bench-deep-folders.sh   # another build, an older one
@@ -48,15 +49,15 @@ mkdir -p "$trees"
 for depth in 1000 2000 4000; do
   root=$trees/chain-$depth
   [ -d "$root" ] || make_chain "$root" "$depth"
-  times=()
+  wall=() cpu=()
   for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s%N)
-    "$cli" scan --all-formats "$root" >/dev/null
-    times+=($(($(date +%s%N) - t0)))
+    read -r w u s < <({ /usr/bin/time -f '%e %U %S' "$cli" scan --all-formats "$root" >/dev/null; } 2>&1)
+    wall+=("$w")
+    cpu+=("$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }')")
   done
   bytes=$("$cli" scan --all-formats "$root" | wc -c)
-  echo "depth $depth: $(printf '%s\n' "${times[@]}" | median | awk '{ printf "%.2f", $1 / 1e9 }') s" \
-    "(median of $runs), output $bytes bytes"
+  echo "depth $depth: $(printf '%s\n' "${wall[@]}" | median) s elapsed," \
+    "$(printf '%s\n' "${cpu[@]}" | median) s of processor time (medians of $runs), output $bytes bytes"
 done
 # The trees are kept for the next run; they are removed with rm -rf, which
 # handles paths past the system's limit.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -412,21 +413,27 @@ std::expected<std::string, std::string> read_whole_file(const std::string& path,
         ::close(fd);
         return std::unexpected(describe(EFBIG, path));
     }
-    // One byte more than the limit shows a file that grew past it meanwhile.
-    std::string contents(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    // One byte more than the size shows a file that grew meanwhile; it is
+    // read on, up to one byte past the limit.
+    std::string contents;
     std::size_t filled = 0;
-    while (error == 0 && filled <= limit) {
-        if (filled == contents.size()) {
-            contents.resize(std::min(contents.size() * 2, limit + 1));
+    try {
+        contents.resize(static_cast<std::size_t>(info.st_size) + 1);
+        while (error == 0 && filled <= limit) {
+            if (filled == contents.size()) {
+                contents.resize(std::min(contents.size() * 2, limit + 1));
+            }
+            const ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
+            if (got < 0) {
+                error = errno == EINTR ? 0 : errno;
+            } else if (got == 0) {
+                break;
+            } else {
+                filled += static_cast<std::size_t>(got);
+            }
         }
-        const ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
-        if (got < 0) {
-            error = errno == EINTR ? 0 : errno;
-        } else if (got == 0) {
-            break;
-        } else {
-            filled += static_cast<std::size_t>(got);
-        }
+    } catch (const std::exception&) { // bad_alloc, length_error
+        error = ENOMEM;
     }
     ::close(fd);
     if (error == 0 && filled > limit) {
