@@ -139,7 +139,6 @@ std::vector<std::string> see_also_uris(std::string_view turtle, const std::strin
     if (!env || !reader) {
         return {};
     }
-    serd_reader_set_strict(reader.get(), false);
     serd_reader_set_error_sink(reader.get(), quiet, nullptr);
     const std::string text(turtle.substr(0, turtle.find('\0')));
     serd_reader_read_string(reader.get(), reinterpret_cast<const uint8_t*>(text.c_str()));

@@ -19,8 +19,8 @@ inline constexpr std::size_t max_lv2_bundle_bytes = std::size_t{32} << 20;
 
 // The objects of the rdfs:seeAlso statements of a Turtle text, as absolute
 // URIs (relative ones resolved against `base_uri`, prefixed names expanded),
-// in the text's order. Statements after an error are still taken, as a
-// lenient reader takes them; the text ends at a NUL byte.
+// in the text's order. As lilv's reader, it takes the statements before the
+// first error, and the text ends at a NUL byte.
 std::vector<std::string> see_also_uris(std::string_view turtle, const std::string& base_uri);
 
 // Copies what lilv reads of the LV2 bundle open as `bundle` into

@@ -43,7 +43,7 @@ struct PluginCache {
     std::vector<std::string> read_files; // the cache files that were read
     // The cache files that could not be read, each as the failure's
     // description naming it: what they list is missing from `files`.
-    std::vector<std::string> unread_files;
+    std::vector<std::string> unread_files{};
 };
 
 // Reaper's cache files are well under 1 MB; one far larger is not read.
