@@ -1,12 +1,10 @@
 #include "compare/usage_report.hpp"
 
 #include "common/unicode_text.hpp"
-#include "inventory/plugin_inventory.hpp"
 #include "inventory/plugin_stem.hpp"
 
 #include <algorithm>
 #include <tuple>
-#include <unordered_set>
 #include <utility>
 
 namespace vireloup {
@@ -67,25 +65,17 @@ std::vector<ProjectLines> lines_by_project(const std::vector<PluginUse>& uses)
 
 UsageSummary summarize_usage(const PluginUsage& usage)
 {
-    std::unordered_set<std::string> used_stems;
-    std::unordered_set<std::string> stems;
-    for (const auto& plugin : usage.plugins) {
-        std::string stem = plugin_stem(plugin.plugin.file);
-        if (plugin.used()) {
-            used_stems.insert(stem);
-        }
-        stems.insert(std::move(stem));
-    }
-    // In name and path order, not the folder listing's: each name shows its
-    // last path, as the names mode shows the last one it found.
-    PluginInventory unused_units;
+    UsageSummary summary;
+    summary.installed = usage.plugins.size();
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
-        std::string stem = plugin_stem(plugin->plugin.file);
-        if (!used_stems.contains(stem)) {
-            unused_units.insert_or_assign(stem, {plugin->plugin.file, plugin->plugin.path});
+        if (plugin->used()) {
+            ++summary.used;
+        } else {
+            summary.unused.push_back(
+                {plugin_stem(plugin->plugin.file), plugin->plugin.file, plugin->plugin.path});
         }
     }
-    return {stems.size(), used_stems.size(), find_unused_plugins({}, unused_units)};
+    return summary;
 }
 
 ReportAdditions usage_report_additions(const PluginUsage& usage)

@@ -13,13 +13,12 @@
 
 namespace vireloup {
 
-// The report's view of a usage: installed plug-ins counted by name as the
-// names mode counts them (one per file name without its last extension, so a
-// plug-in's VST2 and VST3 files are one, used when either is loaded).
+// The report's view of a usage: installed plug-ins counted by path (each
+// copy and each format of a plug-in on its own, as a user removes them).
 struct UsageSummary {
     std::size_t installed = 0;
     std::size_t used = 0;
-    std::vector<UnusedPlugin> unused; // in the names mode's order
+    std::vector<UnusedPlugin> unused; // every unused path, by name (lower-cased), then path
 };
 
 UsageSummary summarize_usage(const PluginUsage& usage);

@@ -93,6 +93,7 @@ const PluginCache library_cache = {
         cache_line("Zebra2_x64_.dll", PluginFormat::Vst2, {cached("Zebra2 (u-he)", "942782582")}),
     },
     {},
+    {},
 };
 
 std::vector<std::string> used_files(const PluginUsage& usage)

@@ -78,8 +78,8 @@ TEST(UsageReport, MatchesTheGoldenFiles)
 {
     const PluginUsage usage = sample_usage();
     const UsageSummary summary = summarize_usage(usage);
-    EXPECT_EQ(summary.installed, 4U);
-    EXPECT_EQ(summary.used, 2U);
+    EXPECT_EQ(summary.installed, 6U);
+    EXPECT_EQ(summary.used, 3U);
     ASSERT_EQ(usage.missing.size(), 2U);
 
     TempDir dir;
