@@ -7,6 +7,7 @@
 #include "compare/unused_plugins.hpp"
 #include "compare/usage_report.hpp"
 #include "inventory/all_formats_scan.hpp"
+#include "inventory/distinct_paths.hpp"
 #include "inventory/plugin_inventory.hpp"
 
 #include <QFont>
@@ -185,6 +186,7 @@ struct FilesModeResult {
     WriteResult written;
     UsageSummary summary;
     std::size_t missing = 0;
+    std::size_t elsewhere = 0;
     std::size_t unreadable = 0; // analysed projects whose FX instances could not be read
 };
 
@@ -223,7 +225,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     const auto installed = shared_result(run_stage<std::vector<InstalledPlugin>>(
         app.work, "scanning plugin folders",
         [folders = app.plugin_folders, platform = app.platform()](std::stop_token stop) {
-            return scan_all_formats(folders, platform, stop);
+            return distinct_installed_paths(scan_all_formats(folders, platform, stop));
         }));
     if (!installed) {
         waiting.abandon();
@@ -252,7 +254,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
             UsageSummary summary = summarize_usage(usage);
             WriteResult written = export_usage_report(usage, summary, report_path, *clock);
             return FilesModeResult{std::move(written), std::move(summary), usage.missing.size(),
-                                   projects->second};
+                                   usage.installed_elsewhere.size(), projects->second};
         });
     if (!outcome) {
         waiting.abandon();
@@ -270,8 +272,8 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
             QStringLiteral("%1 file(s) could not be analyzed").arg(outcome->unreadable));
     }
     const UsageSummary& summary = outcome->summary;
-    return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
-                        outcome->missing);
+    return results_text(summary.installed, summary.used, summary.unused.size(), report_path, outcome->missing,
+                        outcome->elsewhere);
 }
 
 } // namespace
