@@ -3,8 +3,10 @@
 #include "app/window_style.hpp"
 #include "reaper/existing_resource_folder.hpp"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -57,9 +59,9 @@ void RPPPluginExtractorApp::choose_resource_folder()
     update_resource_folder_row();
 }
 
-QWidget* RPPPluginExtractorApp::make_resource_folder_row(QWidget* parent)
+void RPPPluginExtractorApp::make_resource_folder_row()
 {
-    resource_folder_row = new QWidget(parent);
+    resource_folder_row = new QWidget(list_frame);
     auto* row = new QHBoxLayout(resource_folder_row);
     row->setContentsMargins(0, 5, 0, 0);
     row->setSpacing(10);
@@ -73,22 +75,25 @@ QWidget* RPPPluginExtractorApp::make_resource_folder_row(QWidget* parent)
     row->addWidget(resource_folder_button);
     QObject::connect(resource_folder_button, &QPushButton::clicked, root,
                      [this] { run_command("choose_resource_folder", [this] { choose_resource_folder(); }); });
-    resource_folder_row->hide();
-    return resource_folder_row;
+    list_column->addWidget(resource_folder_row);
 }
 
 void RPPPluginExtractorApp::update_resource_folder_row()
 {
+    const bool shown = step == 2 && match_by_files;
     if (resource_folder_row == nullptr) {
-        return;
+        if (!shown) {
+            return;
+        }
+        make_resource_folder_row();
     }
     resource_folder_button->setEnabled(!busy());
-    const bool shown = step == 2 && match_by_files;
     if (shown) {
         const std::string folder = resource_folder();
         resource_folder_label->setText(
-            folder.empty() ? QStringLiteral("Reaper cache: none found (IDs come from the plug-in files alone)")
-                           : QStringLiteral("Reaper cache read from: %1").arg(QString::fromStdString(folder)));
+            folder.empty()
+                ? QStringLiteral("Reaper cache: none found (IDs come from the plug-in files alone)")
+                : QStringLiteral("Reaper cache read from: %1").arg(QString::fromStdString(folder)));
     }
     resource_folder_row->setVisible(shown);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QFrame;
 class QGridLayout;
@@ -185,6 +186,7 @@ public:
     QCheckBox* match_checkbox = nullptr; // in the step-2 button row; null at step 1
     // Below the list, in its frame: the resource folder read, and a button to
     // pick another. Shown at step 2 with match_by_files on.
+    // Made when first shown, in list_column below the list.
     QWidget* resource_folder_row = nullptr;
     QLabel* resource_folder_label = nullptr;
     QPushButton* resource_folder_button = nullptr;
@@ -192,6 +194,8 @@ public:
     // The window's grid (rows 0 to 9, column 0). Row 6 holds `progress`; a
     // run that hides it may place its own widget in that cell.
     QGridLayout* grid = nullptr;
+    // The list's column inside list_frame.
+    QBoxLayout* list_column = nullptr;
     // The title area's first label: the title image or the fallback title.
     QLabel* title_image_label = nullptr;
     // The three session and help buttons, in order.
@@ -208,7 +212,7 @@ private:
                                      void (RPPPluginExtractorApp::*command)());
     void rebuild_step_buttons(int for_step);
     void add_match_checkbox();
-    QWidget* make_resource_folder_row(QWidget* parent);
+    void make_resource_folder_row();
     void update_resource_folder_row();
     bool remembered_match_by_files() const;
     void set_busy(bool on);

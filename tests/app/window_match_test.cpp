@@ -186,7 +186,8 @@ TEST(MatchChoice, TurnedOnAfterTheAnalysisReadsTheReferencesAtAnalyze)
 
 QLabel* resource_folder_label(Window& w)
 {
-    return w->resource_folder_row->isVisible() ? w->resource_folder_label : nullptr;
+    const bool shown = w->resource_folder_row != nullptr && w->resource_folder_row->isVisible();
+    return shown ? w->resource_folder_label : nullptr;
 }
 
 TEST(MatchChoice, ResourceFolderRowShownWithTheBoxAndItsChoiceRemembered)
@@ -268,7 +269,7 @@ TEST(MatchChoice, AnalysisReadsEachProjectOnceWithTheBoxOn)
     w->set_match_by_files(true);
     w->rpp_files = {"/p/a.rpp", "/p/b.rpp"};
     w->analyze_rpp_files();
-    EXPECT_THAT(both.paths(), ElementsAre("/p/a.rpp", "/p/b.rpp"));
+    EXPECT_THAT(both.paths(), ::testing::UnorderedElementsAre("/p/a.rpp", "/p/b.rpp")) << "read on two threads";
     EXPECT_EQ(separate, 0);
     EXPECT_TRUE(w->analyzed_plugins.at("/p/b.rpp").contains("Pro-Q 3"));
     EXPECT_EQ(w->project_references.find("/p/a.rpp")->size(), 1U);
