@@ -7,6 +7,7 @@
 #include "compare/unused_plugins.hpp"
 #include "compare/usage_report.hpp"
 #include "inventory/all_formats_scan.hpp"
+#include "inventory/distinct_paths.hpp"
 #include "inventory/plugin_inventory.hpp"
 
 #include <QFont>
@@ -222,7 +223,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     const auto installed = shared_result(run_stage<std::vector<InstalledPlugin>>(
         app.work, "scanning plugin folders",
         [folders = app.plugin_folders, platform = app.platform()](std::stop_token stop) {
-            return scan_all_formats(folders, platform, stop);
+            return distinct_installed_paths(scan_all_formats(folders, platform, stop));
         }));
     if (!installed) {
         waiting.abandon();
@@ -242,9 +243,11 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
 
     stage("Comparison in progress...");
     const auto matched = shared_result(run_stage<MatchedUsage>(
-        app.work, "comparing", [installed, projects, read_cache = app.services.read_cache](std::stop_token) {
+        app.work, "comparing",
+        [installed, projects, read_cache = app.services.read_cache,
+         folder = app.resource_folder()](std::stop_token) {
             // Offline instances count as used: the window has no choice for it.
-            const PluginCache cache = read_cache ? read_cache() : PluginCache{};
+            const PluginCache cache = read_cache ? read_cache(folder) : PluginCache{};
             PluginUsage usage = match_plugin_usage(projects->first, *installed, cache);
             UsageSummary summary = summarize_usage(usage);
             return MatchedUsage{std::move(usage), std::move(summary), cache.unread_files};
@@ -284,7 +287,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     }
     const UsageSummary& summary = matched->summary;
     return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
-                        matched->usage.missing.size());
+                        matched->usage.missing.size(), matched->usage.installed_elsewhere.size());
 }
 
 } // namespace

@@ -43,14 +43,13 @@ int main()
     services.open_report = make_report_opener(host_platform(), std::cerr);
     services.image_support_available = IMAGE_SUPPORT_AVAILABLE;
     // The files mode identifies plug-ins with Reaper's cache, when Reaper is
-    // set up on this machine; a folder that cannot be read is named as a
-    // cache file that cannot be.
-    services.read_cache = [] {
-        const auto folder = existing_default_resource_folder();
-        if (!folder) {
+    // set up on this machine; a cache folder that cannot be read is named as
+    // a cache file that cannot be.
+    services.read_cache = [](const std::string& folder) -> PluginCache {
+        if (folder.empty()) {
             return PluginCache{};
         }
-        auto cache = read_plugin_cache(*folder);
+        auto cache = read_plugin_cache(folder);
         if (!cache) {
             PluginCache none;
             none.unread_files.push_back(std::move(cache.error()));
@@ -58,6 +57,7 @@ int main()
         }
         return std::move(*cache);
     };
+    services.find_resource_folder = existing_default_resource_folder;
     services.resource_dir = program_files_dir(QCoreApplication::applicationDirPath(), host_platform());
 
     RPPPluginExtractorApp window(&root, std::move(services));

@@ -44,6 +44,7 @@ struct PluginCache {
     // The cache files that could not be read, each as the failure's
     // description naming it: what they list is missing from `files`.
     std::vector<std::string> unread_files{};
+    std::string resource_folder{};       // the folder they were read from, or empty
 };
 
 // Reaper's cache files are well under 1 MB; one far larger is not read.
