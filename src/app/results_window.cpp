@@ -129,6 +129,7 @@ ResultsWindow::ResultsWindow(std::shared_ptr<const ResultsData> data, ResultsSer
         services_.start_program = &start_detached;
     }
     measuring_.setMaxThreadCount(1);
+    facts_done_ = !services_.measure;
     setWindowTitle(QStringLiteral("Vireloup \u2014 Results"));
     setAttribute(Qt::WA_DeleteOnClose);
     build();
@@ -137,8 +138,6 @@ ResultsWindow::ResultsWindow(std::shared_ptr<const ResultsData> data, ResultsSer
     update_actions();
     if (services_.measure) {
         measure_facts();
-    } else {
-        facts_done_ = true;
     }
 }
 
