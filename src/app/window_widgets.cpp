@@ -152,27 +152,28 @@ void RPPPluginExtractorApp::create_widgets()
     place_in_grid(status_label, 7, {0, 5, 0, 5}, Qt::AlignCenter);
 
     // Row 8: Next, between Back and Show results at step 2 (hidden at step
-    // 1, so Next alone is centred there).
-    auto* next_row = new QWidget(content);
-    auto* next_layout = new QHBoxLayout(next_row);
-    next_layout->setContentsMargins(0, 0, 0, 0);
-    next_layout->setSpacing(10);
-    next_button = new QPushButton(QStringLiteral("Next"), next_row);
+    // 1, so Next alone is centred there). All three are children of the
+    // content, in one centred row.
+    next_button = new QPushButton(QStringLiteral("Next"), content);
     next_button->setObjectName(QString::fromLatin1(style::next_button_name));
     next_button->setFont(style::next_button_font());
     next_button->setEnabled(false);
     QObject::connect(next_button, &QPushButton::clicked, root,
                      [this] { run_command("next_step", [this] { next_step(); }); });
-    back_button = make_side_button(next_row, QStringLiteral("← Back"), &RPPPluginExtractorApp::go_back);
+    back_button = make_side_button(content, QStringLiteral("\u2190 Back"), &RPPPluginExtractorApp::go_back);
     show_results_button =
-        make_side_button(next_row, QStringLiteral("Show results"), &RPPPluginExtractorApp::open_results_view);
-    show_results_button->setToolTip(
-        QStringLiteral("The last run's plug-ins in a table to sort, filter and act on"));
+        make_side_button(content, QStringLiteral("Show results"), &RPPPluginExtractorApp::open_results_view);
+    show_results_button->setToolTip(QStringLiteral("The last run's plug-ins in a table to sort, filter and act on"));
     back_button->setToolTip(QStringLiteral("Back to the RPP files (both lists are kept)"));
-    next_layout->addWidget(back_button);
-    next_layout->addWidget(next_button);
-    next_layout->addWidget(show_results_button);
-    place_in_grid(next_row, 8, {0, 20, 0, 20}, Qt::AlignCenter);
+    auto* next_row = new QHBoxLayout;
+    next_row->setContentsMargins(0, 20, 0, 20);
+    next_row->setSpacing(10);
+    next_row->addStretch(1);
+    next_row->addWidget(back_button, 0, Qt::AlignVCenter);
+    next_row->addWidget(next_button, 0, Qt::AlignVCenter);
+    next_row->addWidget(show_results_button, 0, Qt::AlignVCenter);
+    next_row->addStretch(1);
+    grid->addLayout(next_row, 8, 0);
 
     // Row 9: credit.
     auto* credit = make_label(credit_text(), style::credit_font(), content);
