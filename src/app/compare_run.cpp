@@ -8,6 +8,7 @@
 #include "compare/unused_plugins.hpp"
 #include "compare/usage_report.hpp"
 #include "inventory/all_formats_scan.hpp"
+#include "inventory/distinct_paths.hpp"
 #include "inventory/plugin_inventory.hpp"
 #include "results/usage_rows.hpp"
 
@@ -187,6 +188,7 @@ struct FilesModeResult {
     WriteResult written;
     UsageSummary summary;
     std::size_t missing = 0;
+    std::size_t elsewhere = 0;
     std::size_t unreadable = 0; // analysed projects whose FX instances could not be read
     std::shared_ptr<ResultsData> view;
 };
@@ -226,7 +228,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     const auto installed = shared_result(run_stage<std::vector<InstalledPlugin>>(
         app.work, "scanning plugin folders",
         [folders = app.plugin_folders, platform = app.platform()](std::stop_token stop) {
-            return scan_all_formats(folders, platform, stop);
+            return distinct_installed_paths(scan_all_formats(folders, platform, stop));
         }));
     if (!installed) {
         waiting.abandon();
@@ -257,7 +259,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
             WriteResult written = export_usage_report(*usage, summary, report_path, *clock);
             auto view = std::make_shared<ResultsData>(ResultsData{rows_from_usage(*usage, cache), {}, usage});
             return FilesModeResult{std::move(written), std::move(summary), usage->missing.size(),
-                                   projects->second, std::move(view)};
+                                   usage->installed_elsewhere.size(), projects->second, std::move(view)};
         });
     if (!outcome) {
         waiting.abandon();
@@ -277,8 +279,8 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     outcome->view->unreadable = app.unreadable_projects;
     app.keep_results(outcome->view);
     const UsageSummary& summary = outcome->summary;
-    return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
-                        outcome->missing);
+    return results_text(summary.installed, summary.used, summary.unused.size(), report_path, outcome->missing,
+                        outcome->elsewhere);
 }
 
 } // namespace

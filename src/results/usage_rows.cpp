@@ -53,6 +53,15 @@ std::string format_of_file(std::string_view file)
     return "vst2";
 }
 
+void add_needed_by(ResultRow& row, const std::vector<ProjectLines>& needed_by)
+{
+    for (const ProjectLines& group : needed_by) {
+        for (const std::size_t line : group.lines) {
+            row.uses.push_back({group.project, line, std::nullopt});
+        }
+    }
+}
+
 } // namespace
 
 std::vector<ResultRow> rows_from_usage(const PluginUsage& usage, const PluginCache& cache)
@@ -77,6 +86,24 @@ std::vector<ResultRow> rows_from_usage(const PluginUsage& usage, const PluginCac
         finish_row(row);
         rows.push_back(std::move(row));
     }
+    for (const InstalledElsewhere& elsewhere : usage.installed_elsewhere) {
+        ResultRow row;
+        row.status = RowStatus::Elsewhere;
+        row.name = name_of(elsewhere.description);
+        if (row.name.empty()) {
+            row.name = plugin_stem(elsewhere.file);
+        }
+        row.format = elsewhere.format;
+        row.vendor = vendor_of(elsewhere.description);
+        if (const auto found = vendors.find(to_lower_full(elsewhere.cache_key));
+            row.vendor.empty() && found != vendors.end()) {
+            row.vendor = found->second;
+        }
+        row.file = elsewhere.cache_key.empty() ? elsewhere.file : elsewhere.cache_key;
+        add_needed_by(row, elsewhere.needed_by);
+        finish_row(row);
+        rows.push_back(std::move(row));
+    }
     for (const MissingPlugin& missing : usage.missing) {
         ResultRow row;
         row.status = RowStatus::Missing;
@@ -87,11 +114,7 @@ std::vector<ResultRow> rows_from_usage(const PluginUsage& usage, const PluginCac
         row.format = missing.format;
         row.vendor = vendor_of(missing.description);
         row.file = missing.target;
-        for (const ProjectLines& group : missing.needed_by) {
-            for (const std::size_t line : group.lines) {
-                row.uses.push_back({group.project, line, std::nullopt});
-            }
-        }
+        add_needed_by(row, missing.needed_by);
         finish_row(row);
         rows.push_back(std::move(row));
     }

@@ -11,7 +11,8 @@
 namespace vireloup {
 
 // The files mode's rows: one per installed entry (in the usage's order),
-// then one per missing plug-in. The vendor comes from Reaper's cache for
+// then one per plug-in installed elsewhere (its file: the cache's key), then
+// one per missing plug-in. The vendor comes from Reaper's cache for
 // installed entries (the first plug-in of the entry's cache key), from the
 // projects' descriptions for missing ones.
 std::vector<ResultRow> rows_from_usage(const PluginUsage& usage, const PluginCache& cache);

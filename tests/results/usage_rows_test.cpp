@@ -39,13 +39,14 @@ TEST(UsageRows, InstalledEntriesThenMissingWithVendorsUsesAndRules)
                       "Pianoteq 8.vst3",
                       {{"/a.rpp", {7}}, {"/c.rpp", {1, 3}}}},
                      {"", "vst2", "Nameless.dll", {{"/b.rpp", {5}}}}};
+    usage.installed_elsewhere = {{"VST: ReaEQ (Cockos)", "vst2", "reaeq.dll", "reaeq.dll", {{"/b.rpp", {8}}}}};
     PluginCache cache;
     // The cache's key is the mangled file name, whatever its letters' case.
     cache.files = {cached("pro_q_3.vst3", "Pro-Q 3 (FabFilter)"),
                    cached("Pro_Q_3.dll", "Pro-Q 3 (FabFilter)"), cached("Odd.clap", "")};
 
-    const std::vector<ResultRow> rows = rows_from_usage(usage, cache);
-    ASSERT_EQ(rows.size(), 5u);
+    std::vector<ResultRow> rows = rows_from_usage(usage, cache);
+    ASSERT_EQ(rows.size(), 6u);
 
     EXPECT_EQ(rows[0].status, RowStatus::Used);
     EXPECT_EQ(rows[0].name, "Pro-Q 3");
@@ -61,6 +62,13 @@ TEST(UsageRows, InstalledEntriesThenMissingWithVendorsUsesAndRules)
     EXPECT_EQ(rows[1].vendor, "FabFilter");
     EXPECT_EQ(rows[1].projects, 0u);
     EXPECT_EQ(rows[2].vendor, "") << "a cached file with no plug-in";
+
+    EXPECT_EQ(rows[3].status, RowStatus::Elsewhere);
+    EXPECT_EQ(rows[3].name, "ReaEQ");
+    EXPECT_EQ(rows[3].vendor, "Cockos");
+    EXPECT_EQ(rows[3].file, "reaeq.dll");
+    EXPECT_THAT(rows[3].uses, ElementsAre(RowUse{"/b.rpp", 8, {}}));
+    rows.erase(rows.begin() + 3);
 
     EXPECT_EQ(rows[3].status, RowStatus::Missing);
     EXPECT_EQ(rows[3].name, "Pianoteq 8");
