@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
     qint64 slowest = 0;
     qint64 total = 0;
     const QString typed = QStringLiteral("vintage");
-    for (int i = 1; i <= typed.size(); ++i) {
+    for (qsizetype i = 1; i <= typed.size(); ++i) {
         timer.restart();
         window->filter_edit->setText(typed.left(i));
         settle();
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
         std::printf("  keystroke \"%s\": %lld ms, %d rows shown\n", qPrintable(typed.left(i)),
                     static_cast<long long>(timer.elapsed()), window->model().rowCount());
     }
-    for (int i = typed.size() - 1; i >= 0; --i) {
+    for (qsizetype i = typed.size() - 1; i >= 0; --i) {
         timer.restart();
         window->filter_edit->setText(typed.left(i));
         settle();

@@ -149,6 +149,8 @@ ResultsWindow::~ResultsWindow()
 
 void ResultsWindow::build()
 {
+    // The model's own copy: sizes and dates of use are filled in as they
+    // arrive, while the measuring job reads the run's rows.
     model_ = new ResultsModel(data_->rows, this);
     auto* layout = new QVBoxLayout(this);
 
@@ -172,8 +174,9 @@ void ResultsWindow::build()
     table = new QTableView(splitter_);
     table->setAccessibleName(QStringLiteral("Results"));
     table->setModel(model_);
+    // Enabling sorting sorts once, by the indicator set first.
+    table->horizontalHeader()->setSortIndicator(static_cast<int>(RowColumn::Name), Qt::AscendingOrder);
     table->setSortingEnabled(true);
-    table->sortByColumn(static_cast<int>(RowColumn::Name), Qt::AscendingOrder);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setWordWrap(false);
