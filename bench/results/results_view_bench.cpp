@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -74,6 +75,13 @@ std::shared_ptr<const ResultsData> synthetic_rows(std::size_t count)
     return data;
 }
 
+// The process's processor time in ms: the wall clock on a loaded machine
+// counts other programs' time too.
+long long cpu_ms()
+{
+    return static_cast<long long>(std::clock()) * 1000 / CLOCKS_PER_SEC;
+}
+
 void settle()
 {
     QApplication::processEvents();
@@ -96,19 +104,24 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
+    long long cpu = cpu_ms();
     auto* window = new ResultsWindow(data, services);
     window->show();
     settle();
-    std::printf("open %zu rows: %lld ms\n", count, static_cast<long long>(timer.elapsed()));
+    std::printf("open %zu rows: %lld ms (processor: %lld ms)\n", count, static_cast<long long>(timer.elapsed()),
+                cpu_ms() - cpu);
 
     qint64 slowest = 0;
     qint64 total = 0;
+    long long slowest_cpu = 0;
     const QString typed = QStringLiteral("vintage");
     for (qsizetype i = 1; i <= typed.size(); ++i) {
         timer.restart();
+        cpu = cpu_ms();
         window->filter_edit->setText(typed.left(i));
         settle();
         slowest = std::max(slowest, timer.elapsed());
+        slowest_cpu = std::max(slowest_cpu, cpu_ms() - cpu);
         total += timer.elapsed();
         std::printf("  keystroke \"%s\": %lld ms, %d rows shown\n", qPrintable(typed.left(i)),
                     static_cast<long long>(timer.elapsed()), window->model().rowCount());
@@ -119,8 +132,8 @@ int main(int argc, char** argv)
         settle();
         slowest = std::max(slowest, timer.elapsed());
     }
-    std::printf("filter keystroke: slowest %lld ms (typing and erasing \"vintage\")\n",
-                static_cast<long long>(slowest));
+    std::printf("filter keystroke: slowest %lld ms (processor: %lld ms) (typing and erasing \"vintage\")\n",
+                static_cast<long long>(slowest), slowest_cpu);
 
     for (const int column : {static_cast<int>(RowColumn::Size), static_cast<int>(RowColumn::Vendor)}) {
         timer.restart();
