@@ -14,12 +14,6 @@ namespace vireloup::app {
 
 namespace {
 
-// A project's names and, in the files mode, its FX instances.
-struct ReadResult {
-    std::expected<PluginNameSet, std::string> names;
-    std::optional<std::vector<FxReference>> references;
-};
-
 // Whatever way a run ends, the reads it queued and that have not begun are
 // called off (they return at once without reading). A failure that escapes
 // the run also puts the status line back as it was before the run.
@@ -45,6 +39,21 @@ private:
     int exceptions_ = std::uncaught_exceptions();
 };
 
+// A project's names, then its FX instances, by the two readers given.
+ProjectAndReferencesReader one_after_the_other(ProjectReader names, ReferenceReader references)
+{
+    return [names = std::move(names), references = std::move(references)](const std::string& path) {
+        ProjectRead read{names(path), std::nullopt};
+        if (read.names) {
+            // When this read fails, Analyze reads the project again.
+            if (auto found = references(path)) {
+                read.references = std::move(*found);
+            }
+        }
+        return read;
+    };
+}
+
 } // namespace
 
 void RPPPluginExtractorApp::analyze_rpp_files()
@@ -66,26 +75,23 @@ void RPPPluginExtractorApp::analyze_rpp_files()
         project_references.clear();
         unreadable_projects.clear();
         const bool keep_references = match_by_files;
+        const ProjectAndReferencesReader both_reader =
+            services.read_project_and_references
+                ? services.read_project_and_references
+                : one_after_the_other(services.read_project, services.read_references);
 
         // Every project is queued at once; the worker threads read ahead of
         // the one whose result is taken next, in list order.
-        std::vector<QFuture<ReadResult>> reads;
+        std::vector<QFuture<ProjectRead>> reads;
         reads.reserve(projects.size());
         for (const std::string& path : projects) {
-            reads.push_back(work.start([reader = services.read_project,
-                                        reference_reader = services.read_references, keep_references, path,
-                                        run = run_end.token()](std::stop_token stop) -> ReadResult {
+            // With the files mode on, names and FX instances come from one read.
+            reads.push_back(work.start([reader = services.read_project, both_reader, keep_references, path,
+                                        run = run_end.token()](std::stop_token stop) -> ProjectRead {
                 if (stop.stop_requested() || run.stop_requested()) {
                     return {std::unexpected(std::string("stopped")), std::nullopt};
                 }
-                ReadResult read{reader(path), std::nullopt};
-                if (keep_references && read.names) {
-                    // When this read fails, Analyze reads the project again.
-                    if (auto references = reference_reader(path)) {
-                        read.references = std::move(*references);
-                    }
-                }
-                return read;
+                return keep_references ? both_reader(path) : ProjectRead{reader(path), std::nullopt};
             }));
         }
 
@@ -93,7 +99,7 @@ void RPPPluginExtractorApp::analyze_rpp_files()
             const QString name = display_name(projects[i]);
             set_status(QStringLiteral("Analyzing %1...").arg(name),
                        QString::fromLatin1(style::status_reading));
-            std::optional<ReadResult> result;
+            std::optional<ProjectRead> result;
             try {
                 result = work.wait(reads[i]);
             } catch (...) {

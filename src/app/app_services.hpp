@@ -15,6 +15,7 @@
 #include <expected>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <stop_token>
 #include <string>
@@ -32,8 +33,19 @@ using ProjectReader = std::function<std::expected<PluginNameSet, std::string>(co
 using ReferenceReader =
     std::function<std::expected<std::vector<FxReference>, std::string>(const std::string& path)>;
 
-// Reads Reaper's plug-in cache, for the files mode; called off the window's thread.
-using CacheReader = std::function<PluginCache()>;
+// One project read for the files mode: its names, or why it could not be
+// read, and its FX instances when they could be read.
+struct ProjectRead {
+    std::expected<PluginNameSet, std::string> names;
+    std::optional<std::vector<FxReference>> references;
+};
+using ProjectAndReferencesReader = std::function<ProjectRead(const std::string& path)>;
+
+// Reads the plug-in cache of a Reaper resource folder ("": none), for the
+// files mode; called off the window's thread.
+using CacheReader = std::function<PluginCache(const std::string& resource_folder)>;
+// Reaper's resource folder on this machine, when there is one.
+using ResourceFolderFinder = std::function<std::optional<std::string>()>;
 // Lists the Reaper projects below a dropped folder (with track templates
 // and FX chains when with_templates), reporting how many it has taken so far.
 // Called on a worker thread: it must not touch the window.
@@ -57,8 +69,13 @@ struct AppServices {
     bool measure_results = true;     // the results view measures sizes and dates of use
     ProjectReader read_project;      // empty: vireloup::extract_plugins
     ReferenceReader read_references; // empty: vireloup::read_fx_references
-    CacheReader read_cache;          // empty: no cache
-    ProjectLister list_projects;     // empty: vireloup::list_project_folder
+    // Both from one read of the file, for an analysis with the files mode on.
+    // Empty: read_project then read_references. Filled with
+    // vireloup::read_names_and_references when neither of those is given.
+    ProjectAndReferencesReader read_project_and_references;
+    CacheReader read_cache;                    // empty: no cache
+    ResourceFolderFinder find_resource_folder; // empty: none, until the user picks one
+    ProjectLister list_projects;               // empty: vireloup::list_project_folder
 
     // The file of the window's remembered choices (an INI file); empty: the
     // program's own settings of this user.

@@ -249,10 +249,10 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     stage("Comparison in progress...");
     const auto outcome = run_stage<FilesModeResult>(
         app.work, "comparing",
-        [installed, projects, read_cache = app.services.read_cache, report_path,
-         clock = app.services.clock](std::stop_token) {
+        [installed, projects, read_cache = app.services.read_cache, folder = app.resource_folder(),
+         report_path, clock = app.services.clock](std::stop_token) {
             // Offline instances count as used: the window has no choice for it.
-            const PluginCache cache = read_cache ? read_cache() : PluginCache{};
+            const PluginCache cache = read_cache ? read_cache(folder) : PluginCache{};
             const auto usage =
                 std::make_shared<const PluginUsage>(match_plugin_usage(projects->first, *installed, cache));
             UsageSummary summary = summarize_usage(*usage);

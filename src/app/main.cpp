@@ -44,10 +44,10 @@ int main()
     services.image_support_available = IMAGE_SUPPORT_AVAILABLE;
     // The files mode identifies plug-ins with Reaper's cache, when Reaper is
     // set up on this machine.
-    services.read_cache = [] {
-        const auto folder = existing_default_resource_folder();
-        return folder ? read_plugin_cache(*folder).value_or(PluginCache{}) : PluginCache{};
+    services.read_cache = [](const std::string& folder) {
+        return folder.empty() ? PluginCache{} : read_plugin_cache(folder).value_or(PluginCache{});
     };
+    services.find_resource_folder = existing_default_resource_folder;
     services.resource_dir = program_files_dir(QCoreApplication::applicationDirPath(), host_platform());
 
     RPPPluginExtractorApp window(&root, std::move(services));

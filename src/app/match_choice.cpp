@@ -1,13 +1,17 @@
 #include "app/rpp_plugin_extractor_app.hpp"
 
 #include "app/window_style.hpp"
+#include "reaper/existing_resource_folder.hpp"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStyleOption>
@@ -19,6 +23,7 @@ namespace vireloup::app {
 namespace {
 
 const QString match_key = QStringLiteral("match_by_files");
+const QString resource_folder_key = QStringLiteral("reaper_resource_folder");
 
 std::unique_ptr<QSettings> open_settings(const QString& file)
 {
@@ -66,6 +71,68 @@ public:
 
 } // namespace
 
+std::string RPPPluginExtractorApp::resource_folder() const
+{
+    const QString chosen = open_settings(services.settings_file)->value(resource_folder_key).toString();
+    if (!chosen.isEmpty()) {
+        return chosen.toStdString();
+    }
+    if (services.find_resource_folder) {
+        return services.find_resource_folder().value_or(std::string());
+    }
+    return {};
+}
+
+void RPPPluginExtractorApp::choose_resource_folder()
+{
+    const QString folder = dialogs().choose_folder(QStringLiteral("Select Reaper's resource folder"));
+    if (folder.isEmpty()) {
+        return;
+    }
+    if (const auto checked = check_resource_folder(folder.toStdString()); !checked) {
+        dialogs().show_warning(QStringLiteral("Warning"), QString::fromStdString(checked.error()));
+        return;
+    }
+    open_settings(services.settings_file)->setValue(resource_folder_key, folder);
+    update_resource_folder_row();
+}
+
+QWidget* RPPPluginExtractorApp::make_resource_folder_row(QWidget* parent)
+{
+    resource_folder_row = new QWidget(parent);
+    auto* row = new QHBoxLayout(resource_folder_row);
+    row->setContentsMargins(0, 5, 0, 0);
+    row->setSpacing(10);
+    resource_folder_label = new QLabel(resource_folder_row);
+    resource_folder_label->setTextFormat(Qt::PlainText);
+    resource_folder_label->setFont(style::list_font());
+    resource_folder_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(resource_folder_label, 1);
+    resource_folder_button = new QPushButton(QStringLiteral("Reaper folder..."), resource_folder_row);
+    resource_folder_button->setFont(style::button_font());
+    row->addWidget(resource_folder_button);
+    QObject::connect(resource_folder_button, &QPushButton::clicked, root,
+                     [this] { run_command("choose_resource_folder", [this] { choose_resource_folder(); }); });
+    resource_folder_row->hide();
+    return resource_folder_row;
+}
+
+void RPPPluginExtractorApp::update_resource_folder_row()
+{
+    if (resource_folder_row == nullptr) {
+        return;
+    }
+    resource_folder_button->setEnabled(!busy());
+    const bool shown = step == 2 && match_by_files;
+    if (shown) {
+        const std::string folder = resource_folder();
+        resource_folder_label->setText(
+            folder.empty() ? QStringLiteral("Reaper cache: none found (IDs come from the plug-in files alone)")
+                           : QStringLiteral("Reaper cache read from: %1").arg(QString::fromStdString(folder)));
+    }
+    resource_folder_row->setVisible(shown);
+}
+
 bool RPPPluginExtractorApp::remembered_match_by_files() const
 {
     return open_settings(services.settings_file)->value(match_key, false).toBool();
@@ -79,6 +146,7 @@ void RPPPluginExtractorApp::set_match_by_files(bool on)
         match_checkbox->setChecked(on);
     }
     open_settings(services.settings_file)->setValue(match_key, on);
+    update_resource_folder_row();
 }
 
 void RPPPluginExtractorApp::add_match_checkbox()

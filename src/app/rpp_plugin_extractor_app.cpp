@@ -26,6 +26,15 @@ namespace vireloup::app {
 RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices app_services)
     : root(root_window), services(std::move(app_services)), work(services.reader_threads)
 {
+    if (!services.read_project_and_references && !services.read_project && !services.read_references) {
+        services.read_project_and_references = [](const std::string& path) {
+            auto read = read_names_and_references(path);
+            if (!read) {
+                return ProjectRead{std::unexpected(std::move(read.error())), std::nullopt};
+            }
+            return ProjectRead{std::move(read->names), std::move(read->references)};
+        };
+    }
     if (!services.read_project) {
         services.read_project = &extract_plugins;
     }
@@ -167,6 +176,9 @@ void RPPPluginExtractorApp::set_busy(bool on)
     }
     back_button->setEnabled(!on);
     show_results_button->setEnabled(!on);
+    if (resource_folder_button != nullptr) {
+        resource_folder_button->setEnabled(!on);
+    }
     if (on) {
         next_button->setEnabled(false);
     } else {

@@ -86,6 +86,13 @@ public:
     // The step-2 choice of matching: by plug-in file and ID when on, by name
     // otherwise. Shown by the checkbox and remembered between runs.
     void set_match_by_files(bool on);
+    // The Reaper resource folder whose plug-in cache the files mode reads
+    // (reaper_folder_choice.cpp): the user's choice, remembered, else the
+    // one found on this machine, else "" (none).
+    std::string resource_folder() const;
+    // Asks for another resource folder; refuses one that is not a Reaper
+    // resource folder, with its reason.
+    void choose_resource_folder();
     // Adds what was dropped on the list (list_drops.cpp): at step 1 the
     // Reaper projects among the files and below the folders, at step 2 the
     // folders.
@@ -198,6 +205,11 @@ public:
     QPushButton* back_button = nullptr;
     QPushButton* show_results_button = nullptr;
     QCheckBox* match_checkbox = nullptr; // in the step-2 button row; null at step 1
+    // Below the list, in its frame: the resource folder read, and a button to
+    // pick another. Shown at step 2 with match_by_files on.
+    QWidget* resource_folder_row = nullptr;
+    QLabel* resource_folder_label = nullptr;
+    QPushButton* resource_folder_button = nullptr;
 
     // The window's grid (rows 0 to 9, column 0). Row 6 holds `progress`; a
     // run that hides it may place its own widget in that cell.
@@ -223,6 +235,8 @@ private:
     void show_step2_side_buttons(bool on);
     void rebuild_step_buttons(int for_step);
     void add_match_checkbox();
+    QWidget* make_resource_folder_row(QWidget* parent);
+    void update_resource_folder_row();
     bool remembered_match_by_files() const;
     void set_busy(bool on);
     void build_title_area(QWidget* container);

@@ -92,6 +92,7 @@ void RPPPluginExtractorApp::update_ui()
     }
     // During a run every command stays disabled; the run's end refreshes.
     next_button->setEnabled(count > 0 && !busy());
+    update_resource_folder_row();
 }
 
 void RPPPluginExtractorApp::next_step()

@@ -113,6 +113,7 @@ void RPPPluginExtractorApp::create_widgets()
     auto* list_cell = new QVBoxLayout;
     list_cell->setContentsMargins(5, 5, 5, 5);
     list_cell->addWidget(file_listbox);
+    list_cell->addWidget(make_resource_folder_row(list_frame));
     frame_layout->addLayout(list_cell, 1);
     auto* scroll_bar = new QScrollBar(Qt::Vertical, list_frame);
     frame_layout->addWidget(scroll_bar);

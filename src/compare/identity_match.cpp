@@ -151,11 +151,7 @@ PluginMatcher::Rules::Rules(const std::vector<InstalledPlugin>& installed, const
     : installed_(installed), cached_(installed.size(), nullptr), cache_rank_(installed.size(), not_cached),
       usage_slot_(installed.size()), cache_(cache)
 {
-    std::unordered_map<std::string, std::size_t> cache_by_key;
     for (std::size_t i = 0; i < cache.files.size(); ++i) {
-        if (cache.files[i].format != PluginFormat::Au) {
-            cache_by_key.try_emplace(plugin_file_key(cache.files[i].key), i);
-        }
         index_cache_entry(i);
     }
     std::unordered_map<std::string_view, std::size_t> slot_of_path;
@@ -179,9 +175,9 @@ PluginMatcher::Rules::Rules(const std::vector<InstalledPlugin>& installed, const
                 by_portable_file_[*portable].push_back(entry);
             }
         }
-        if (const auto found = cache_by_key.find(key); found != cache_by_key.end()) {
-            cached_[entry] = &cache.files[found->second];
-            cache_rank_[entry] = found->second;
+        if (const auto found = cached_by_file_.find(key); found != cached_by_file_.end()) {
+            cached_[entry] = &cache.files[found->second.front()];
+            cache_rank_[entry] = found->second.front();
         }
         index_plugin_ids(entry);
         index_cached_ids(entry);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/plugin_names.hpp"
 #include "project/fx_references.hpp"
 
 #include <expected>
@@ -13,5 +14,13 @@ namespace vireloup {
 // system's description of why the file could not be read. The file is read
 // and decoded as extract_plugins reads it.
 std::expected<std::vector<FxReference>, std::string> read_fx_references(const std::string& path);
+
+// A project's plug-in names (as extract_plugins finds them) and its FX
+// instances, from one read of the file.
+struct NamesAndReferences {
+    PluginNameSet names;
+    std::vector<FxReference> references;
+};
+std::expected<NamesAndReferences, std::string> read_names_and_references(const std::string& path);
 
 } // namespace vireloup

@@ -5,12 +5,16 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace vireloup::app::testing {
 namespace {
@@ -134,8 +138,10 @@ TEST(MatchChoice, AnalyzeMatchesByFileWithReferencesKeptByTheAnalysis)
                                                        "  \xE2\x80\xA2 Installed plugins: 3\n"
                                                        "  \xE2\x80\xA2 Used plugins: 1\n"
                                                        "  \xE2\x80\xA2 UNUSED plugins: 2\n"
-                                                       "  \xE2\x80\xA2 Missing plugins (needed, not in these "
-                                                       "folders): 1\n\n"
+                                                       "  \xE2\x80\xA2 Used from other folders (in "
+                                                       "Reaper's cache): 0\n"
+                                                       "  \xE2\x80\xA2 Missing plugins (needed, not "
+                                                       "installed): 1\n\n"
                                                        "  \xE2\x80\xA2 Percentage unused: 66.7%\n\n"
                                                        "\xF0\x9F\x93\x84 Report saved to:\n") +
                                      report;
@@ -176,6 +182,101 @@ TEST(MatchChoice, TurnedOnAfterTheAnalysisReadsTheReferencesAtAnalyze)
     w->compare_and_export();
     EXPECT_EQ(reads, 2);
     EXPECT_TRUE(read_text(dir.filePath("report.txt")).contains("    Used by: /p/a.rpp (line 1)\n"));
+}
+
+QLabel* resource_folder_label(Window& w)
+{
+    return w->resource_folder_row->isVisible() ? w->resource_folder_label : nullptr;
+}
+
+TEST(MatchChoice, ResourceFolderRowShownWithTheBoxAndItsChoiceRemembered)
+{
+    QTemporaryDir dir;
+    const QString found = dir.filePath("found");
+    const QString reaper = dir.filePath("reaper");
+    const QString other = dir.filePath("other");
+    make_files(reaper, {"reaper.ini"});
+    make_files(other, {"notes.txt"});
+    WindowOptions options;
+    options.settings_file = dir.filePath("settings.ini");
+    Window w(options);
+    w->services.find_resource_folder = [&] { return std::optional(found.toStdString()); };
+    w.root.show();
+    EXPECT_EQ(resource_folder_label(w), nullptr) << "step 1";
+    w->switch_to_step2();
+    EXPECT_EQ(resource_folder_label(w), nullptr) << "box off";
+    checkbox(w)->click();
+    ASSERT_NE(resource_folder_label(w), nullptr);
+    EXPECT_EQ(w->resource_folder_label->text(), "Reaper cache read from: " + found);
+    EXPECT_EQ(w->resource_folder_row->parentWidget(), w->list_frame) << "inside the list's frame: no new row";
+
+    // A folder that is not Reaper's is refused, and nothing changes.
+    w.dialogs.answer_folder(other);
+    w.button("Reaper folder...")->click();
+    ASSERT_EQ(w.dialogs.boxes().size(), 1U);
+    EXPECT_EQ(w.dialogs.boxes()[0].kind, DialogKind::Warning);
+    EXPECT_THAT(w.dialogs.boxes()[0].text.toStdString(),
+                HasSubstr(other.toStdString() + " is not a Reaper resource folder"));
+    EXPECT_EQ(w->resource_folder(), found.toStdString());
+
+    w.dialogs.answer_folder(reaper);
+    w.button("Reaper folder...")->click();
+    EXPECT_EQ(w.dialogs.boxes().size(), 1U) << "accepted without a box";
+    EXPECT_EQ(w->resource_folder_label->text(), "Reaper cache read from: " + reaper);
+    checkbox(w)->click();
+    EXPECT_EQ(resource_folder_label(w), nullptr);
+
+    Window again(options);
+    EXPECT_EQ(again->resource_folder(), reaper.toStdString()) << "remembered";
+
+    // The comparison reads the cache of the folder shown.
+    std::string read_from;
+    make_files(dir.filePath("plugins"), {"Tide EQ 3.vst3"});
+    again->services.read_cache = [&](const std::string& folder) {
+        read_from = folder;
+        return PluginCache{};
+    };
+    again->set_match_by_files(true);
+    again->rpp_files = {"/p/a.rpp"};
+    again->analyze_rpp_files();
+    again.dialogs.answer_folder(dir.filePath("plugins"));
+    again->add_plugin_folder();
+    again.dialogs.answer_save_file(dir.filePath("report.txt")).answer_yes_no(false);
+    again->compare_and_export();
+    EXPECT_EQ(read_from, reaper.toStdString());
+}
+
+TEST(MatchChoice, AnalysisReadsEachProjectOnceWithTheBoxOn)
+{
+    ReadLog both;
+    std::atomic<int> separate = 0;
+    WindowOptions options;
+    options.reader = [&](const std::string&) {
+        ++separate;
+        return std::expected<PluginNameSet, std::string>(PluginNameSet{});
+    };
+    options.references = [&](const std::string&) {
+        ++separate;
+        return std::expected<std::vector<FxReference>, std::string>(std::vector<FxReference>{});
+    };
+    Window w(options);
+    w->services.read_project_and_references = [&](const std::string& path) {
+        both.add(path);
+        return ProjectRead{PluginNameSet{"Pro-Q 3"},
+                           std::vector<FxReference>{vst(3, "VST3: Pro-Q 3", "Q.vst3")}};
+    };
+    w->set_match_by_files(true);
+    w->rpp_files = {"/p/a.rpp", "/p/b.rpp"};
+    w->analyze_rpp_files();
+    EXPECT_THAT(both.paths(), ElementsAre("/p/a.rpp", "/p/b.rpp"));
+    EXPECT_EQ(separate, 0);
+    EXPECT_TRUE(w->analyzed_plugins.at("/p/b.rpp").contains("Pro-Q 3"));
+    EXPECT_EQ(w->project_references.find("/p/a.rpp")->size(), 1U);
+
+    w->set_match_by_files(false);
+    w->analyze_rpp_files();
+    EXPECT_EQ(separate, 2) << "names only, by the names reader";
+    EXPECT_EQ(both.paths().size(), 2U);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // record per opening line of each instance tag, naming that line.
 
 #include "project/clean_project_text.hpp"
+#include "project/extract_plugins.hpp"
 #include "project/fx_references.hpp"
 #include "project/read_fx_references.hpp"
 #include "project/read_project_file.hpp"
@@ -108,6 +109,21 @@ TEST(FxReferencesOnSharedData, EveryOpeningLineIsRead)
     }
     EXPECT_EQ(vst_records, vst_lines);
     EXPECT_GT(vst_records, 900U);
+}
+
+// The window's one read per project gives what the two separate reads give.
+TEST(FxReferencesOnSharedData, NamesAndReferencesFromOneReadEqualTheSeparateReads)
+{
+    if (!fs::is_directory(VIRELOUP_SHARED_DIR)) {
+        GTEST_SKIP() << "no shared data beside the repository";
+    }
+    for (const auto& file : shared_files()) {
+        const auto both = read_names_and_references(file.string());
+        ASSERT_TRUE(both.has_value()) << file << ": " << both.error();
+        EXPECT_EQ(both->names, extract_plugins(file.string()).value()) << file;
+        EXPECT_EQ(both->references, read_fx_references(file.string()).value()) << file;
+    }
+    EXPECT_EQ(read_names_and_references("/nonexistent/song.rpp").error(), "No such file or directory");
 }
 
 } // namespace
