@@ -1,5 +1,6 @@
 #include "app/command_guard.hpp"
 #include "app/file_types.hpp"
+#include "app/results_window.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 #include "app/window_style.hpp"
 #include "compare/identity_match.hpp"
@@ -9,6 +10,7 @@
 #include "inventory/all_formats_scan.hpp"
 #include "inventory/distinct_paths.hpp"
 #include "inventory/plugin_inventory.hpp"
+#include "results/usage_rows.hpp"
 
 #include <QFont>
 #include <QGridLayout>
@@ -183,9 +185,10 @@ using WriteResult = std::expected<void, std::string>;
 
 // What the files mode's matching gives its report and the results box.
 struct MatchedUsage {
-    PluginUsage usage;
+    std::shared_ptr<const PluginUsage> usage;
     UsageSummary summary;
     std::vector<std::string> unread_cache_files; // as PluginCache::unread_files
+    std::shared_ptr<ResultsData> view;
 };
 
 // The analysed projects' FX instances: those kept by the analysis, the others
@@ -248,9 +251,11 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
          folder = app.resource_folder()](std::stop_token) {
             // Offline instances count as used: the window has no choice for it.
             const PluginCache cache = read_cache ? read_cache(folder) : PluginCache{};
-            PluginUsage usage = match_plugin_usage(projects->first, *installed, cache);
-            UsageSummary summary = summarize_usage(usage);
-            return MatchedUsage{std::move(usage), std::move(summary), cache.unread_files};
+            auto usage =
+                std::make_shared<const PluginUsage>(match_plugin_usage(projects->first, *installed, cache));
+            UsageSummary summary = summarize_usage(*usage);
+            auto view = std::make_shared<ResultsData>(ResultsData{rows_from_usage(*usage, cache), {}, usage});
+            return MatchedUsage{std::move(usage), std::move(summary), cache.unread_files, std::move(view)};
         }));
     if (!matched) {
         waiting.abandon();
@@ -261,7 +266,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     const auto written = run_stage<WriteResult>(
         app.work, "writing the report",
         [matched, report_path, clock = app.services.clock](std::stop_token) {
-            return export_usage_report(matched->usage, matched->summary, report_path, *clock);
+            return export_usage_report(*matched->usage, matched->summary, report_path, *clock);
         },
         Writes::File);
     if (!written) {
@@ -285,9 +290,11 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
         }
         app.dialogs().show_warning(QStringLiteral("Warning"), text);
     }
+    matched->view->unreadable = app.unreadable_projects;
+    app.keep_results(matched->view);
     const UsageSummary& summary = matched->summary;
     return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
-                        matched->usage.missing.size(), matched->usage.installed_elsewhere.size());
+                        matched->usage->missing.size(), matched->usage->installed_elsewhere.size());
 }
 
 } // namespace
@@ -370,6 +377,16 @@ void RPPPluginExtractorApp::compare_and_export()
                                                           QString::fromStdString(write->error()));
         return;
     }
+    auto view = run_stage<ResultsData>(
+        work, "listing the results", [inventory, analyzed = analyzed_plugins](std::stop_token) {
+            return ResultsData{rows_from_names(*inventory, analyzed), {}, nullptr};
+        });
+    if (!view) {
+        waiting.abandon();
+        return;
+    }
+    view->unreadable = unreadable_projects;
+    keep_results(std::make_shared<const ResultsData>(std::move(*view)));
     show_results(*this, waiting, results_text(inventory->size(), used->size(), unused->size(), report_path),
                  report_path);
 }
