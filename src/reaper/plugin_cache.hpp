@@ -41,10 +41,10 @@ struct Vst3Compat {
 struct PluginCache {
     std::vector<CachedFile> files;       // in the order of the cache files and their lines
     std::vector<std::string> read_files; // the cache files that were read
+    std::string resource_folder{};       // the folder they were read from, or empty
     // The cache files that could not be read, each as the failure's
     // description naming it: what they list is missing from `files`.
     std::vector<std::string> unread_files{};
-    std::string resource_folder{};       // the folder they were read from, or empty
 };
 
 // Reaper's cache files are well under 1 MB; one far larger is not read.
