@@ -60,6 +60,10 @@ public:
     // error) and flushes the folder that held it.
     virtual std::expected<void, std::string> remove_tree(const std::string& path) = 0;
 
+    // Removes `folder` and the folders above it while they are empty, up to
+    // and without `top`; stops quietly at the first that is not.
+    virtual void prune_empty_folders(const std::string& folder, const std::string& top) = 0;
+
     // The journal's text, or "" when there is none yet; at most `limit` bytes.
     virtual std::expected<std::string, std::string> read_journal(const std::string& path,
                                                                  std::uint64_t limit) = 0;

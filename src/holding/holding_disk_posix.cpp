@@ -474,6 +474,16 @@ public:
         return sync_folder(parent_of(path));
     }
 
+    void prune_empty_folders(const std::string& folder, const std::string& top) override
+    {
+        std::string path = folder;
+        while (path.size() > top.size() && path.starts_with(top) && path[top.size()] == '/' &&
+               ::rmdir(path.c_str()) == 0) {
+            (void)sync_folder(parent_of(path));
+            path = parent_of(path);
+        }
+    }
+
     std::expected<std::string, std::string> read_journal(const std::string& path,
                                                          std::uint64_t limit) override
     {

@@ -320,6 +320,8 @@ std::expected<void, std::string> HoldingFolder::finish(const std::string& origin
 {
     JournalRecord* record = journal_.find(original);
     if (record->direction == MoveDirection::restore) {
+        // The folders that only led to it go with it.
+        disk_->prune_empty_folders(parent_of(held_path(*record)), folder_);
         journal_.erase(original);
     } else {
         record->stage = MoveStage::settled;

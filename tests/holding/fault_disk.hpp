@@ -52,6 +52,10 @@ public:
         return real_->flush_tree(path);
     }
     std::expected<void, std::string> remove_tree(const std::string& path) override;
+    void prune_empty_folders(const std::string& folder, const std::string& top) override
+    {
+        real_->prune_empty_folders(folder, top);
+    }
     std::expected<std::string, std::string> read_journal(const std::string& path,
                                                          std::uint64_t limit) override
     {

@@ -47,6 +47,12 @@ TEST_F(HoldingFolderTest, HoldsAndRestoresByRenameKeepingEverything)
     }
     EXPECT_EQ(check_whole({{bundle, false}, {single, false}}), "");
     EXPECT_TRUE(open_holding(disk).held().empty());
+    // Only the journal is left: the folders that led to the entries went with them.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(holding)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{std::string(journal_name)});
 }
 
 // Two file systems: the holding folder on a tmpfs of its own where the tests
