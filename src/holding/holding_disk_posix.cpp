@@ -210,7 +210,11 @@ private:
 
 std::array<timespec, 2> times_of(const struct stat& status)
 {
+#if defined(__APPLE__)
+    return {status.st_atimespec, status.st_mtimespec};
+#else
     return {status.st_atim, status.st_mtim};
+#endif
 }
 
 std::expected<void, std::string> copy_file(const std::string& from, const std::string& to)
