@@ -2,6 +2,7 @@
 #include "holding/held_path.hpp"
 #include "holding/journal.hpp"
 #include "holding/sha256.hpp"
+#include "holding/usage_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,35 @@ TEST(Sha256, KnownDigestsFedInAnyPieces)
             }
             EXPECT_EQ(hash.hex_digest(), c.digest);
         }
+    }
+}
+
+} // namespace
+} // namespace vireloup
+
+namespace vireloup {
+namespace {
+
+TEST(UsageRows, UnusedRowsOfAFilesModeUsageFile)
+{
+    const auto rows = read_usage_rows(R"({
+      "plugins": [
+        {"name": "A", "format": "vst3", "file": "A.vst3", "path": "/p/A.vst3", "used": false, "used_by": [], "size": 3},
+        {"name": "B", "format": "clap", "file": "B.clap", "path": "/p/B.clap", "used": true, "used_by": []},
+        {"name": "C", "format": "vst2", "file": "C.dll", "path": "/q/C.dll", "used": false, "used_by": []}
+      ],
+      "installed_elsewhere": [{"description": "VST: ReaEQ", "file": "reaeq.dll", "cache_key": "reaeq.dll"}],
+      "missing": [{"description": "VST: Gone", "file": "gone.dll"}]
+    })");
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_EQ(rows->unused, (std::vector<std::string>{"/p/A.vst3", "/q/C.dll"}));
+    EXPECT_EQ(rows->all, (std::vector<std::string>{"/p/A.vst3", "/p/B.clap", "/q/C.dll"}));
+    for (const char* bad :
+         {"[]", "{\"plugins\": {}}", "{\"plugins\": [{\"path\": \"/p/A\", \"used\": \"no\"}]}",
+          "{\"plugins\": [{\"path\": \"\", \"used\": false}]}", "{\"plugins\": [{\"used\": false}]}",
+          "{\"plugins\": [5]}", "{"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(read_usage_rows(bad));
     }
 }
 
