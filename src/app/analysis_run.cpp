@@ -64,6 +64,7 @@ void RPPPluginExtractorApp::analyze_rpp_files()
         progress->setValue(0);
         analyzed_plugins.clear();
         project_references.clear();
+        unreadable_projects.clear();
         const bool keep_references = match_by_files;
 
         // Every project is queued at once; the worker threads read ahead of
@@ -108,6 +109,7 @@ void RPPPluginExtractorApp::analyze_rpp_files()
                 }
             } else {
                 ++failures;
+                unreadable_projects.emplace_back(projects[i], result->names.error());
                 dialogs().show_error(QStringLiteral("Error"),
                                      QStringLiteral("Error reading %1:\n%2")
                                          .arg(name, QString::fromStdString(result->names.error())));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/results_window.hpp"
+
 #include "app/dialogs.hpp"
 #include "common/local_time.hpp"
 #include "common/platform.hpp"
@@ -51,6 +53,8 @@ struct AppServices {
     const Clock* clock = nullptr; // time stamps of default file names
     Platform platform = host_platform();
     ReportOpener open_report;        // empty: the report is not opened
+    ProgramStarter start_program;    // the results' file manager; empty: start_detached
+    bool measure_results = true;     // the results view measures sizes and dates of use
     ProjectReader read_project;      // empty: vireloup::extract_plugins
     ReferenceReader read_references; // empty: vireloup::read_fx_references
     CacheReader read_cache;          // empty: no cache

@@ -1,5 +1,6 @@
 #include "app/command_guard.hpp"
 #include "app/file_types.hpp"
+#include "app/results_window.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 #include "app/window_style.hpp"
 #include "compare/identity_match.hpp"
@@ -7,7 +8,9 @@
 #include "compare/unused_plugins.hpp"
 #include "compare/usage_report.hpp"
 #include "inventory/all_formats_scan.hpp"
+#include "inventory/distinct_paths.hpp"
 #include "inventory/plugin_inventory.hpp"
+#include "results/usage_rows.hpp"
 
 #include <QFont>
 #include <QGridLayout>
@@ -185,7 +188,9 @@ struct FilesModeResult {
     WriteResult written;
     UsageSummary summary;
     std::size_t missing = 0;
+    std::size_t elsewhere = 0;
     std::size_t unreadable = 0; // analysed projects whose FX instances could not be read
+    std::shared_ptr<ResultsData> view;
 };
 
 // The analysed projects' FX instances: those kept by the analysis, the others
@@ -223,7 +228,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     const auto installed = shared_result(run_stage<std::vector<InstalledPlugin>>(
         app.work, "scanning plugin folders",
         [folders = app.plugin_folders, platform = app.platform()](std::stop_token stop) {
-            return scan_all_formats(folders, platform, stop);
+            return distinct_installed_paths(scan_all_formats(folders, platform, stop));
         }));
     if (!installed) {
         waiting.abandon();
@@ -248,11 +253,13 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
          clock = app.services.clock](std::stop_token) {
             // Offline instances count as used: the window has no choice for it.
             const PluginCache cache = read_cache ? read_cache() : PluginCache{};
-            const PluginUsage usage = match_plugin_usage(projects->first, *installed, cache);
-            UsageSummary summary = summarize_usage(usage);
-            WriteResult written = export_usage_report(usage, summary, report_path, *clock);
-            return FilesModeResult{std::move(written), std::move(summary), usage.missing.size(),
-                                   projects->second};
+            const auto usage =
+                std::make_shared<const PluginUsage>(match_plugin_usage(projects->first, *installed, cache));
+            UsageSummary summary = summarize_usage(*usage);
+            WriteResult written = export_usage_report(*usage, summary, report_path, *clock);
+            auto view = std::make_shared<ResultsData>(ResultsData{rows_from_usage(*usage, cache), {}, usage});
+            return FilesModeResult{std::move(written), std::move(summary), usage->missing.size(),
+                                   usage->installed_elsewhere.size(), projects->second, std::move(view)};
         });
     if (!outcome) {
         waiting.abandon();
@@ -269,9 +276,11 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
             QStringLiteral("Warning"),
             QStringLiteral("%1 file(s) could not be analyzed").arg(outcome->unreadable));
     }
+    outcome->view->unreadable = app.unreadable_projects;
+    app.keep_results(outcome->view);
     const UsageSummary& summary = outcome->summary;
-    return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
-                        outcome->missing);
+    return results_text(summary.installed, summary.used, summary.unused.size(), report_path, outcome->missing,
+                        outcome->elsewhere);
 }
 
 } // namespace
@@ -354,6 +363,16 @@ void RPPPluginExtractorApp::compare_and_export()
                                                           QString::fromStdString(write->error()));
         return;
     }
+    auto view = run_stage<ResultsData>(
+        work, "listing the results", [inventory, analyzed = analyzed_plugins](std::stop_token) {
+            return ResultsData{rows_from_names(*inventory, analyzed), {}, nullptr};
+        });
+    if (!view) {
+        waiting.abandon();
+        return;
+    }
+    view->unreadable = unreadable_projects;
+    keep_results(std::make_shared<const ResultsData>(std::move(*view)));
     show_results(*this, waiting, results_text(inventory->size(), used->size(), unused->size(), report_path),
                  report_path);
 }

@@ -20,6 +20,12 @@ QList<FileType> session_file_types()
             {QStringLiteral("All files"), QStringLiteral("*.*")}};
 }
 
+QList<FileType> usage_file_types()
+{
+    return {{QStringLiteral("CSV files"), QStringLiteral("*.csv")},
+            {QStringLiteral("JSON files"), QStringLiteral("*.json")}};
+}
+
 QStringList name_filters(const QList<FileType>& types, Platform platform)
 {
     QStringList filters;

@@ -14,6 +14,7 @@ namespace vireloup::app {
 QList<FileType> project_file_types(); // ("Reaper files", "*.rpp"), ("All files", "*.*")
 QList<FileType> report_file_types();  // ("Text files", "*.txt"), ("All files", "*.*")
 QList<FileType> session_file_types(); // ("VRL files", "*.vrl"), ("All files", "*.*")
+QList<FileType> usage_file_types();   // ("CSV files", "*.csv"), ("JSON files", "*.json")
 
 // Qt name filters such as "Text files (*.txt)", in the given order. On
 // Windows the patterns are kept; elsewhere "*.*" becomes "*", since there it

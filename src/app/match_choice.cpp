@@ -5,8 +5,12 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyleOption>
 
 #include <memory>
 
@@ -23,6 +27,42 @@ std::unique_ptr<QSettings> open_settings(const QString& file)
     }
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
+
+// Draws the checkbox's box for the dark background: a light frame, and a
+// thick green tick when checked (the toolkit's own tick takes the label's
+// light colour and vanishes on the light box).
+class DarkTickStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = (option->state & State_Enabled) != 0;
+        const QColor frame = enabled ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xA3, 0xA3, 0xA3);
+        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(frame, 2.0));
+        painter->setBrush(QColor(0x1E, 0x1E, 0x1E));
+        painter->drawRoundedRect(box, 2.0, 2.0);
+        if ((option->state & State_On) != 0) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.2, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.75);
+            tick.lineTo(box.left() + box.width() * 0.82, box.top() + box.height() * 0.25);
+            painter->setPen(QPen(enabled ? QColor(0x4C, 0xD9, 0x64) : frame, 2.5, Qt::SolidLine, Qt::RoundCap,
+                                 Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        }
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -46,6 +86,15 @@ void RPPPluginExtractorApp::add_match_checkbox()
     match_checkbox =
         new QCheckBox(QStringLiteral("Identify plug-ins by their files (more accurate)"), button_frame);
     match_checkbox->setFont(style::button_font());
+    match_checkbox->setAccessibleName(QStringLiteral("Identify plug-ins by their files"));
+    match_checkbox->setToolTip(QStringLiteral(
+        "Matches each plug-in a project loads to the installed file Reaper would load: by file name, by the "
+        "plug-in's ID (VST3, VST shells, CLAP, LV2) and Reaper's plug-in cache, not by a name alone.\n"
+        "More accurate: two plug-ins with alike names are told apart, and a plug-in renamed in a project is "
+        "still found. The report then also lists the plug-ins the projects need that are not installed."));
+    auto* tick_style = new DarkTickStyle;
+    tick_style->setParent(match_checkbox);
+    match_checkbox->setStyle(tick_style);
     // Greyed during a run like the buttons beside it.
     match_checkbox->setStyleSheet(
         QStringLiteral("QCheckBox { color: %1; } QCheckBox:disabled { color: #A3A3A3; }").arg(text_light));

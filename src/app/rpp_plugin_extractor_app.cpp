@@ -89,7 +89,8 @@ QString RPPPluginExtractorApp::display_name(const std::string& path) const
 
 void RPPPluginExtractorApp::append_row(const std::string& path)
 {
-    file_listbox->addItem(display_name(path));
+    auto* item = new QListWidgetItem(display_name(path), file_listbox);
+    item->setToolTip(QString::fromStdString(path));
 }
 
 void RPPPluginExtractorApp::fill_list(const std::vector<std::string>& entries)
@@ -164,6 +165,8 @@ void RPPPluginExtractorApp::set_busy(bool on)
     if (match_checkbox != nullptr) {
         match_checkbox->setEnabled(!on);
     }
+    back_button->setEnabled(!on);
+    show_results_button->setEnabled(!on);
     if (on) {
         next_button->setEnabled(false);
     } else {

@@ -9,10 +9,12 @@
 #include <QFont>
 #include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <Qt>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ class QUrl;
 class QWidget;
 
 namespace vireloup::app {
+
+class ResultsWindow;
+struct ResultsData;
 
 // The wizard window. It is no widget itself: main creates the top-level
 // window and the class builds every widget on it (create_widgets) and owns
@@ -69,6 +74,15 @@ public:
     void switch_to_step1();
     void update_ui();
     void compare_and_export();
+    // Step 2's Back: step 1 again, both lists kept.
+    void go_back();
+    // Opens the last run's results in their own window (results_command.cpp).
+    void open_results_view();
+    // Keeps a finished run's results for show_results and shows its button.
+    void keep_results(std::shared_ptr<const ResultsData> data);
+    // Removes the selected items when Delete is pressed on the list.
+    void remove_with_key();
+
     // The step-2 choice of matching: by plug-in file and ID when on, by name
     // otherwise. Shown by the checkbox and remembered between runs.
     void set_match_by_files(bool on);
@@ -165,6 +179,11 @@ public:
     // The FX instances of analysed projects, kept when the analysis ran with
     // match_by_files on; projects missing here are read when Analyze runs.
     OrderedMap<std::string, std::vector<FxReference>> project_references;
+    // The analysed projects that could not be read, with the reason.
+    std::vector<std::pair<std::string, std::string>> unreadable_projects;
+    // The last finished run's results, and the window that shows them.
+    std::shared_ptr<const ResultsData> last_results;
+    QPointer<ResultsWindow> results_window;
 
     // ---- Widgets (owned by content) ----
     QLabel* title_label = nullptr;
@@ -175,6 +194,9 @@ public:
     QProgressBar* progress = nullptr;
     QLabel* status_label = nullptr;
     QPushButton* next_button = nullptr;
+    // Beside Next at step 2: Back, and Show results once a run has ended.
+    QPushButton* back_button = nullptr;
+    QPushButton* show_results_button = nullptr;
     QCheckBox* match_checkbox = nullptr; // in the step-2 button row; null at step 1
 
     // The window's grid (rows 0 to 9, column 0). Row 6 holds `progress`; a
@@ -194,6 +216,11 @@ private:
     // through run_command.
     QPushButton* make_command_button(QWidget* row, const QString& text,
                                      void (RPPPluginExtractorApp::*command)());
+    // Back and Show results: hidden until their step shows them; one width
+    // for both, so that Next stays centred between them.
+    QPushButton* make_side_button(QWidget* row, const QString& text,
+                                  void (RPPPluginExtractorApp::*command)());
+    void show_step2_side_buttons(bool on);
     void rebuild_step_buttons(int for_step);
     void add_match_checkbox();
     bool remembered_match_by_files() const;

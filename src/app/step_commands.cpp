@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSizePolicy>
 
 #include <algorithm>
 #include <ranges>
@@ -110,6 +111,7 @@ void RPPPluginExtractorApp::switch_to_step2()
     file_listbox->clear();
     rebuild_step_buttons(2);
     next_button->setText(QStringLiteral("Analyze"));
+    show_step2_side_buttons(true);
     next_button->setEnabled(false);
     set_status(QStringLiteral("%1 RPP files analyzed - Select plugin folders").arg(analyzed_plugins.size()),
                QString::fromLatin1(style::status_ready));
@@ -125,7 +127,37 @@ void RPPPluginExtractorApp::switch_to_step1()
     file_listbox->clear();
     rebuild_step_buttons(1);
     next_button->setText(QStringLiteral("Next"));
+    show_step2_side_buttons(false);
     update_ui();
+}
+
+void RPPPluginExtractorApp::show_step2_side_buttons(bool on)
+{
+    // One width for both, and the space of a hidden Show results kept at
+    // step 2, so that Next stays centred; at step 1 Next is alone.
+    back_button->setMinimumWidth(0);
+    show_results_button->setMinimumWidth(0);
+    const int width = std::max(back_button->sizeHint().width(), show_results_button->sizeHint().width());
+    back_button->setMinimumWidth(width);
+    show_results_button->setMinimumWidth(width);
+    QSizePolicy policy = show_results_button->sizePolicy();
+    policy.setRetainSizeWhenHidden(on);
+    show_results_button->setSizePolicy(policy);
+    back_button->setVisible(on);
+    show_results_button->setVisible(on && last_results != nullptr);
+}
+
+void RPPPluginExtractorApp::go_back()
+{
+    switch_to_step1();
+    fill_list(rpp_files);
+}
+
+void RPPPluginExtractorApp::remove_with_key()
+{
+    if (!busy() && !file_listbox->selectedItems().isEmpty()) {
+        remove_items();
+    }
 }
 
 } // namespace vireloup::app

@@ -10,6 +10,9 @@ add_library(vireloup_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/step_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/analysis_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/match_choice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/results_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/results_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/results_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_drops.cpp
   ${CMAKE_CURRENT_LIST_DIR}/background_work.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_guard.cpp

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <ostream>
 
@@ -104,6 +105,11 @@ void RPPPluginExtractorApp::create_widgets()
     file_listbox->setFont(style::list_font());
     file_listbox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     file_listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    file_listbox->setAccessibleName(QStringLiteral("Selected files"));
+    auto* delete_key =
+        new QShortcut(QKeySequence::Delete, file_listbox, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(delete_key, &QShortcut::activated, root,
+                     [this] { run_command("remove_with_key", [this] { remove_with_key(); }); });
     auto* list_cell = new QVBoxLayout;
     list_cell->setContentsMargins(5, 5, 5, 5);
     list_cell->addWidget(file_listbox);
@@ -145,14 +151,29 @@ void RPPPluginExtractorApp::create_widgets()
     set_status(QStringLiteral("Ready"), QString::fromLatin1(style::status_ready));
     place_in_grid(status_label, 7, {0, 5, 0, 5}, Qt::AlignCenter);
 
-    // Row 8: Next.
+    // Row 8: Next, between Back and Show results at step 2 (hidden at step
+    // 1, so Next alone is centred there). All three are children of the
+    // content, in one centred row.
     next_button = new QPushButton(QStringLiteral("Next"), content);
     next_button->setObjectName(QString::fromLatin1(style::next_button_name));
     next_button->setFont(style::next_button_font());
     next_button->setEnabled(false);
     QObject::connect(next_button, &QPushButton::clicked, root,
                      [this] { run_command("next_step", [this] { next_step(); }); });
-    place_in_grid(next_button, 8, {0, 20, 0, 20}, Qt::AlignCenter);
+    back_button = make_side_button(content, QStringLiteral("\u2190 Back"), &RPPPluginExtractorApp::go_back);
+    show_results_button =
+        make_side_button(content, QStringLiteral("Show results"), &RPPPluginExtractorApp::open_results_view);
+    show_results_button->setToolTip(QStringLiteral("The last run's plug-ins in a table to sort, filter and act on"));
+    back_button->setToolTip(QStringLiteral("Back to the RPP files (both lists are kept)"));
+    auto* next_row = new QHBoxLayout;
+    next_row->setContentsMargins(0, 20, 0, 20);
+    next_row->setSpacing(10);
+    next_row->addStretch(1);
+    next_row->addWidget(back_button, 0, Qt::AlignVCenter);
+    next_row->addWidget(next_button, 0, Qt::AlignVCenter);
+    next_row->addWidget(show_results_button, 0, Qt::AlignVCenter);
+    next_row->addStretch(1);
+    grid->addLayout(next_row, 8, 0);
 
     // Row 9: credit.
     auto* credit = make_label(credit_text(), style::credit_font(), content);
@@ -213,6 +234,19 @@ QPushButton* RPPPluginExtractorApp::make_command_button(QWidget* row, const QStr
     button->setFont(style::button_font());
     button->setEnabled(!busy());
     row->layout()->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, root, [this, command, name = text.toStdString()] {
+        run_command(name.c_str(), [this, command] { (this->*command)(); });
+    });
+    return button;
+}
+
+QPushButton* RPPPluginExtractorApp::make_side_button(QWidget* row, const QString& text,
+                                                     void (RPPPluginExtractorApp::*command)())
+{
+    auto* button = new QPushButton(text, row);
+    button->setFont(style::button_font());
+    button->setAccessibleName(text);
+    button->hide();
     QObject::connect(button, &QPushButton::clicked, root, [this, command, name = text.toStdString()] {
         run_command(name.c_str(), [this, command] { (this->*command)(); });
     });

@@ -8,6 +8,7 @@
 #include "compare/usage_file.hpp"
 #include "compare/usage_report.hpp"
 #include "inventory/all_formats_scan.hpp"
+#include "inventory/distinct_paths.hpp"
 #include "project/fx_references.hpp"
 #include "project/project_text.hpp"
 #include "reaper/existing_resource_folder.hpp"
@@ -106,7 +107,8 @@ int write_usage_report(const ReportOptions& options)
     for (const std::string& folder : expanded.unlistable_folders) {
         std::cerr << "vireloup-cli: Error listing " << folder << ": the folder cannot be listed\n";
     }
-    const std::vector<InstalledPlugin> installed = scan_all_formats(options.folders);
+    const std::vector<InstalledPlugin> installed =
+        distinct_installed_paths(scan_all_formats(options.folders));
     const PluginMatcher matcher(installed, *cache, {.ignore_offline = options.ignore_offline});
     bool all_read = true;
     const PluginUsage usage = matcher.usage(match_projects(expanded.paths, matcher, all_read));
@@ -125,9 +127,7 @@ int write_usage_report(const ReportOptions& options)
         }
     }
     errno = 0;
-    std::cout << results_text(summary.installed, summary.used, summary.unused.size(), options.output,
-                              usage.missing.size())
-              << '\n';
+    std::cout << usage_results_text(usage, summary, options.output) << '\n';
     // As in the names mode: the plug-ins of a project that could not be
     // listed or read are missing from "used", so this is no success.
     return finish_standard_output() && expanded.unlistable_folders.empty() && all_read ? exit_ok

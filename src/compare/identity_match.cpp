@@ -102,9 +102,17 @@ class PluginMatcher::Rules {
 public:
     Rules(const std::vector<InstalledPlugin>& installed, const PluginCache& cache);
     Resolution resolve(const FxReference& reference) const;
+    // The cache entry a reference that no installed file answers resolves
+    // to, by the same rules over what the cache lists.
+    const CachedFile* resolve_in_cache(const FxReference& reference) const;
+    // Per inventory entry: the entry of PluginUsage::plugins it counts as.
+    const std::vector<std::size_t>& usage_slots() const noexcept { return usage_slot_; }
+    std::size_t distinct_paths() const noexcept { return distinct_paths_; }
+    const PluginCache& cache() const noexcept { return cache_; }
 
 private:
     void index_cached_ids(std::size_t entry);
+    void index_cache_entry(std::size_t index);
     void index_plugin_ids(std::size_t entry);
     Entries lookup(const Index& index, const std::string& key) const;
     bool shell_holds(const Entries& entries, const FxReference& reference) const;
@@ -127,19 +135,38 @@ private:
     Index lv2_by_uri_;
     Index au_by_name_;
     Index by_name_;
+    std::vector<std::size_t> usage_slot_;
+    std::size_t distinct_paths_ = 0;
+    // What the cache lists, for the references no installed file answers.
+    const PluginCache& cache_;
+    Index cached_by_file_;
+    Index cached_by_portable_file_;
+    Index cached_vst3_by_id_; // class IDs and unique IDs of VST3 files
+    Index cached_vst2_by_id_;
+    Index cached_clap_by_id_;
+    Index cached_au_by_name_;
 };
 
 PluginMatcher::Rules::Rules(const std::vector<InstalledPlugin>& installed, const PluginCache& cache)
-    : installed_(installed), cached_(installed.size(), nullptr), cache_rank_(installed.size(), not_cached)
+    : installed_(installed), cached_(installed.size(), nullptr), cache_rank_(installed.size(), not_cached),
+      usage_slot_(installed.size()), cache_(cache)
 {
     std::unordered_map<std::string, std::size_t> cache_by_key;
     for (std::size_t i = 0; i < cache.files.size(); ++i) {
         if (cache.files[i].format != PluginFormat::Au) {
             cache_by_key.try_emplace(plugin_file_key(cache.files[i].key), i);
         }
+        index_cache_entry(i);
     }
+    std::unordered_map<std::string_view, std::size_t> slot_of_path;
     for (std::size_t entry = 0; entry < installed.size(); ++entry) {
         const InstalledPlugin& plugin = installed[entry];
+        const auto [slot, added] = slot_of_path.try_emplace(plugin.path, distinct_paths_);
+        usage_slot_[entry] = slot->second;
+        if (!added) {
+            continue; // the same file again: nothing to index twice
+        }
+        ++distinct_paths_;
         by_name_[normalize_plugin_name(name_stem(plugin.file))].push_back(entry);
         if (plugin.format == PluginFormat::Au || plugin.format == PluginFormat::Lv2) {
             index_plugin_ids(entry);
@@ -221,6 +248,92 @@ void PluginMatcher::Rules::index_cached_ids(std::size_t entry)
             vst3_by_guid_[ascii_upper(*plugin.vst3_guid)].push_back(entry);
         }
     }
+}
+
+void PluginMatcher::Rules::index_cache_entry(std::size_t index)
+{
+    const CachedFile& file = cache_.files[index];
+    if (file.format == PluginFormat::Au) {
+        cached_au_by_name_[ascii_lower(file.key)].push_back(index);
+        return;
+    }
+    cached_by_file_[plugin_file_key(file.key)].push_back(index);
+    if (file.format == PluginFormat::Vst2) {
+        if (auto portable = vst2_portable_key(file.key)) {
+            cached_by_portable_file_[*portable].push_back(index);
+        }
+    }
+    for (const CachedPlugin& plugin : file.plugins) {
+        if (file.format == PluginFormat::Clap) {
+            if (plugin.clap_id) {
+                cached_clap_by_id_[*plugin.clap_id].push_back(index);
+            }
+            continue;
+        }
+        Index& by_id = file.format == PluginFormat::Vst3 ? cached_vst3_by_id_ : cached_vst2_by_id_;
+        for (const auto* id : {&plugin.unique_id, &plugin.shell_id}) {
+            if (is_usable_id(*id)) {
+                by_id[**id].push_back(index);
+            }
+        }
+        if (file.format == PluginFormat::Vst3 && plugin.vst3_guid) {
+            by_id[ascii_upper(*plugin.vst3_guid)].push_back(index);
+        }
+    }
+}
+
+const CachedFile* PluginMatcher::Rules::resolve_in_cache(const FxReference& reference) const
+{
+    const auto first = [this](const Index& index, const std::string& key) -> const CachedFile* {
+        const auto found = index.find(key);
+        return found == index.end() ? nullptr : &cache_.files[found->second.front()];
+    };
+    if (reference.tag == "VST") {
+        if (reference.file_name) {
+            if (const auto* file = first(cached_by_file_, plugin_file_key(*reference.file_name))) {
+                return file;
+            }
+        }
+        const bool vst3 = is_vst3_reference(reference);
+        const Index& by_id = vst3 ? cached_vst3_by_id_ : cached_vst2_by_id_;
+        if (reference.vst3_guid) {
+            if (const auto* file = first(by_id, ascii_upper(*reference.vst3_guid))) {
+                return file;
+            }
+        }
+        for (const auto* id : {&reference.unique_id, &reference.shell_id}) {
+            if (is_usable_id(*id)) {
+                if (const auto* file = first(by_id, **id)) {
+                    return file;
+                }
+            }
+        }
+        // As by_other_system_file: a line with an ID does not take a file whose ID differs.
+        const bool has_id = is_usable_id(reference.unique_id) || is_usable_id(reference.shell_id);
+        const auto portable =
+            reference.file_name && !vst3 ? vst2_portable_key(*reference.file_name) : std::nullopt;
+        const auto found =
+            portable ? cached_by_portable_file_.find(*portable) : cached_by_portable_file_.end();
+        if (found == cached_by_portable_file_.end()) {
+            return nullptr;
+        }
+        for (const std::size_t index : found->second) {
+            const CachedFile& file = cache_.files[index];
+            const bool own_id = std::ranges::any_of(
+                file.plugins, [](const CachedPlugin& plugin) { return is_usable_id(plugin.unique_id); });
+            if (!has_id || !own_id) {
+                return &file;
+            }
+        }
+        return nullptr;
+    }
+    if (reference.tag == "CLAP" && reference.clap_id) {
+        return first(cached_clap_by_id_, *reference.clap_id);
+    }
+    if (reference.tag == "AU" && reference.file) {
+        return first(cached_au_by_name_, ascii_lower(*reference.file));
+    }
+    return nullptr;
 }
 
 Entries PluginMatcher::Rules::lookup(const Index& index, const std::string& key) const
@@ -451,16 +564,31 @@ void PluginMatcher::match_reference(const std::string& project, const FxReferenc
     if (resolution.entries.empty()) {
         std::string description = reference.description.value_or("");
         std::string target = missing_target(reference);
-        const auto [slot, added] =
-            into.missing_index.try_emplace(missing_key(description, target), into.missing.size());
+        std::string key = missing_key(description, target);
+        if (const CachedFile* cached = rules_->resolve_in_cache(reference)) {
+            const auto [slot, added] =
+                into.elsewhere_index.try_emplace(std::move(key), into.elsewhere.size());
+            if (added) {
+                into.elsewhere.push_back({std::move(description),
+                                          missing_format(reference),
+                                          std::move(target),
+                                          cached->key,
+                                          {{project, {}}}});
+            }
+            into.elsewhere[slot->second].needed_by.front().lines.push_back(reference.line);
+            return;
+        }
+        const auto [slot, added] = into.missing_index.try_emplace(std::move(key), into.missing.size());
         if (added) {
             into.missing.push_back(
                 {std::move(description), missing_format(reference), std::move(target), {{project, {}}}});
         }
         into.missing[slot->second].needed_by.front().lines.push_back(reference.line);
     }
+    const std::vector<std::size_t>& slots = rules_->usage_slots();
     for (const std::size_t entry : resolution.entries) {
-        into.uses.push_back({entry, {project, reference.line, resolution.rule}});
+        // A path given twice is indexed once, so no path comes twice here.
+        into.uses.push_back({slots[entry], {project, reference.line, resolution.rule}});
     }
 }
 
@@ -474,28 +602,61 @@ ProjectMatch PluginMatcher::match_project(const std::string& project,
     return match;
 }
 
+namespace {
+
+// Each project's entries (missing or installed elsewhere) gathered into one
+// list, an entry's projects in the order of the matches.
+template <typename Entry, typename Target>
+void gather(std::vector<Entry>& from, std::vector<Entry>& into,
+            std::unordered_map<std::string, std::size_t>& index, Target target)
+{
+    for (auto& entry : from) {
+        const auto [slot, added] =
+            index.try_emplace(missing_key(entry.description, target(entry)), into.size());
+        if (added) {
+            into.push_back(std::move(entry));
+        } else {
+            std::ranges::move(entry.needed_by, std::back_inserter(into[slot->second].needed_by));
+        }
+    }
+}
+
+CacheSource cache_source(const PluginCache& cache)
+{
+    CacheSource source{cache.resource_folder, cache.read_files.size(), 0, 0};
+    for (const CachedFile& file : cache.files) {
+        if (file.format == PluginFormat::Au) {
+            ++source.audio_units;
+        } else if (!file.plugins.empty()) {
+            ++source.plugin_files;
+        }
+    }
+    return source;
+}
+
+} // namespace
+
 PluginUsage PluginMatcher::usage(std::vector<ProjectMatch> matches) const
 {
     PluginUsage usage;
-    std::unordered_map<std::string, std::size_t> index; // as ProjectMatch::missing_index
-    usage.plugins.reserve(installed_.size());
-    for (const auto& plugin : installed_) {
-        usage.plugins.push_back({plugin, {}});
+    usage.cache = cache_source(rules_->cache());
+    usage.plugins.reserve(rules_->distinct_paths());
+    const std::vector<std::size_t>& slots = rules_->usage_slots();
+    for (std::size_t entry = 0; entry < installed_.size(); ++entry) {
+        if (slots[entry] == usage.plugins.size()) {
+            usage.plugins.push_back({installed_[entry], {}});
+        }
     }
+    std::unordered_map<std::string, std::size_t> missing_index;
+    std::unordered_map<std::string, std::size_t> elsewhere_index;
     for (auto& match : matches) {
-        for (auto& [entry, use] : match.uses) {
-            usage.plugins[entry].used_by.push_back(std::move(use));
+        for (auto& [slot, use] : match.uses) {
+            usage.plugins[slot].used_by.push_back(std::move(use));
         }
-        for (auto& plugin : match.missing) {
-            const auto [slot, added] =
-                index.try_emplace(missing_key(plugin.description, plugin.target), usage.missing.size());
-            if (added) {
-                usage.missing.push_back(std::move(plugin));
-            } else {
-                std::ranges::move(plugin.needed_by,
-                                  std::back_inserter(usage.missing[slot->second].needed_by));
-            }
-        }
+        gather(match.missing, usage.missing, missing_index,
+               [](const MissingPlugin& plugin) -> const std::string& { return plugin.target; });
+        gather(match.elsewhere, usage.installed_elsewhere, elsewhere_index,
+               [](const InstalledElsewhere& plugin) -> const std::string& { return plugin.file; });
     }
     return usage;
 }

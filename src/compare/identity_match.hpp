@@ -58,9 +58,37 @@ struct MissingPlugin {
     friend bool operator==(const MissingPlugin&, const MissingPlugin&) = default;
 };
 
+// A plug-in the projects need that no listed folder holds but Reaper's cache
+// lists: Reaper loads it from a folder that was not listed (its own program
+// folder, a system folder), so it is not missing.
+struct InstalledElsewhere {
+    std::string description; // as the line writes it, or empty
+    std::string format;      // as MissingPlugin::format
+    std::string file;        // what the line asks for, as MissingPlugin::target
+    std::string cache_key;   // the cache's entry it resolves to: its file name, or the AU's "Vendor: Name"
+    std::vector<ProjectLines> needed_by;
+    friend bool operator==(const InstalledElsewhere&, const InstalledElsewhere&) = default;
+};
+
+// Which Reaper resource folder's cache was read, and what it lists.
+struct CacheSource {
+    std::string resource_folder;  // empty: no folder was read
+    std::size_t cache_files = 0;  // cache files read there
+    std::size_t plugin_files = 0; // cached files (VST, CLAP) in which Reaper found a plug-in
+    std::size_t audio_units = 0;  // cached Audio Units
+    friend bool operator==(const CacheSource&, const CacheSource&) = default;
+};
+
+// What the projects load. `plugins` holds one entry per installed path, in
+// inventory order: each copy and each format of a plug-in is its own entry,
+// a path the inventory gives twice is one entry, hard-linked names are
+// separate entries (Reaper loads each). A shell file or an LV2 bundle with
+// several plug-ins is one entry.
 struct PluginUsage {
-    std::vector<InstalledPluginUsage> plugins; // in inventory order
-    std::vector<MissingPlugin> missing;        // in first-use order
+    std::vector<InstalledPluginUsage> plugins;           // one per installed path
+    std::vector<InstalledElsewhere> installed_elsewhere; // in first-use order
+    std::vector<MissingPlugin> missing;                  // neither installed nor cached; in first-use order
+    CacheSource cache;
 };
 
 struct MatchOptions {
@@ -69,9 +97,12 @@ struct MatchOptions {
 
 // What one project's references resolve to.
 struct ProjectMatch {
-    std::vector<std::pair<std::size_t, PluginUse>> uses;        // the installed plug-in's index, and the use
-    std::vector<MissingPlugin> missing;                         // each with this project's lines only
-    std::unordered_map<std::string, std::size_t> missing_index; // description and target -> missing
+    std::vector<std::pair<std::size_t, PluginUse>>
+        uses;                           // the plug-in's index in PluginUsage::plugins, and the use
+    std::vector<MissingPlugin> missing; // each with this project's lines only
+    std::unordered_map<std::string, std::size_t> missing_index;   // description and target -> missing
+    std::vector<InstalledElsewhere> elsewhere;                    // each with this project's lines only
+    std::unordered_map<std::string, std::size_t> elsewhere_index; // as missing_index
 };
 
 // The matching below, project by project, so that a project's references
@@ -79,7 +110,8 @@ struct ProjectMatch {
 // several threads at once if need be), then gather.
 class PluginMatcher {
 public:
-    // Both must outlive the matcher.
+    // Both must outlive the matcher. An installed path given more than once
+    // counts once, as its first entry.
     PluginMatcher(const std::vector<InstalledPlugin>& installed, const PluginCache& cache,
                   MatchOptions options = {});
     ~PluginMatcher();

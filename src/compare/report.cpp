@@ -37,6 +37,9 @@ std::string unused_plugins_report_text(const std::vector<UnusedPlugin>& unused_p
     if (!additions.matching.empty()) {
         line("Matching: ", additions.matching);
     }
+    for (const auto& note : additions.matching_notes) {
+        line(note);
+    }
     line("");
     line("STATISTICS:");
     bullet_line("Total installed plugins: ", std::to_string(total_count));
@@ -87,15 +90,19 @@ std::expected<void, std::string> export_unused_plugins_report(const std::vector<
 }
 
 std::string results_text(std::size_t installed, std::size_t used, std::size_t unused,
-                         const std::string& report_path, std::optional<std::size_t> missing)
+                         const std::string& report_path, std::optional<std::size_t> missing,
+                         std::optional<std::size_t> elsewhere)
 {
     std::string text = "Analysis complete!\n\n"
                        "\U0001F4CA Statistics:\n";
     text += "  \u2022 Installed plugins: " + std::to_string(installed) + "\n";
     text += "  \u2022 Used plugins: " + std::to_string(used) + "\n";
     text += "  \u2022 UNUSED plugins: " + std::to_string(unused) + "\n";
+    if (elsewhere) {
+        text += "  \u2022 Used from other folders (in Reaper's cache): " + std::to_string(*elsewhere) + "\n";
+    }
     if (missing) {
-        text += "  \u2022 Missing plugins (needed, not in these folders): " + std::to_string(*missing) + "\n";
+        text += "  \u2022 Missing plugins (needed, not installed): " + std::to_string(*missing) + "\n";
     }
     text += "\n";
     if (installed > 0) {

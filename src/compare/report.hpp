@@ -27,7 +27,8 @@ struct ReportSection {
 // What a matching mode other than names adds: a line after the date naming
 // it, and sections before the end. Empty, the report is the names mode's.
 struct ReportAdditions {
-    std::string matching; // "by plug-in file and ID"
+    std::string matching;                    // "by plug-in file and ID"
+    std::vector<std::string> matching_notes; // lines after the "Matching:" line
     std::vector<ReportSection> sections;
 };
 
@@ -44,9 +45,11 @@ export_unused_plugins_report(const std::vector<UnusedPlugin>& unused_plugins, co
                              const ReportAdditions& additions = {});
 
 // The statistics text that follows a comparison run ("Analysis complete!..."),
-// shared by the window's results box and the command line. A missing count,
-// when given, gets its own line after the unused one.
+// shared by the window's results box and the command line. The counts of
+// plug-ins used from other folders and of missing ones, when given, get their
+// own lines after the unused one.
 std::string results_text(std::size_t installed, std::size_t used, std::size_t unused,
-                         const std::string& report_path, std::optional<std::size_t> missing = std::nullopt);
+                         const std::string& report_path, std::optional<std::size_t> missing = std::nullopt,
+                         std::optional<std::size_t> elsewhere = std::nullopt);
 
 } // namespace vireloup

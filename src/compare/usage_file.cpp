@@ -79,14 +79,18 @@ std::optional<UsageFileKind> usage_file_kind(const std::string& path)
 std::string usage_csv_text(const PluginUsage& usage)
 {
     std::string text;
-    add_row(text, {"name", "format", "file", "path", "used", "used_by"});
+    add_row(text, {"name", "format", "file", "path", "used", "status", "used_by"});
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
         add_row(text, {plugin_stem(plugin->plugin.file), plugin_format_name(plugin->plugin.format),
                        plugin->plugin.file, plugin->plugin.path, plugin->used() ? "yes" : "no",
-                       uses_text(lines_by_project(plugin->used_by))});
+                       plugin->used() ? "used" : "unused", uses_text(lines_by_project(plugin->used_by))});
+    }
+    for (const auto& plugin : usage.installed_elsewhere) {
+        add_row(text, {plugin.description, plugin.format, plugin.file, "", "yes", "installed elsewhere",
+                       uses_text(plugin.needed_by)});
     }
     for (const auto& plugin : usage.missing) {
-        add_row(text, {plugin.description, plugin.format, plugin.target, "", "missing",
+        add_row(text, {plugin.description, plugin.format, plugin.target, "", "missing", "missing",
                        uses_text(plugin.needed_by)});
     }
     return text;
@@ -103,6 +107,14 @@ std::string usage_json_text(const PluginUsage& usage)
                            {"used", plugin->used()},
                            {"used_by", uses_json(lines_by_project(plugin->used_by))}});
     }
+    nlohmann::ordered_json elsewhere = nlohmann::ordered_json::array();
+    for (const auto& plugin : usage.installed_elsewhere) {
+        elsewhere.push_back({{"description", plugin.description},
+                             {"format", plugin.format},
+                             {"file", plugin.file},
+                             {"cache_key", plugin.cache_key},
+                             {"needed_by", uses_json(plugin.needed_by)}});
+    }
     nlohmann::ordered_json missing = nlohmann::ordered_json::array();
     for (const auto& plugin : usage.missing) {
         missing.push_back({{"description", plugin.description},
@@ -111,6 +123,7 @@ std::string usage_json_text(const PluginUsage& usage)
                            {"needed_by", uses_json(plugin.needed_by)}});
     }
     const nlohmann::ordered_json document = {{"plugins", std::move(plugins)},
+                                             {"installed_elsewhere", std::move(elsewhere)},
                                              {"missing", std::move(missing)}};
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
 }

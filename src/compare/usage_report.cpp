@@ -1,12 +1,10 @@
 #include "compare/usage_report.hpp"
 
 #include "common/unicode_text.hpp"
-#include "inventory/plugin_inventory.hpp"
 #include "inventory/plugin_stem.hpp"
 
 #include <algorithm>
 #include <tuple>
-#include <unordered_set>
 #include <utility>
 
 namespace vireloup {
@@ -67,25 +65,35 @@ std::vector<ProjectLines> lines_by_project(const std::vector<PluginUse>& uses)
 
 UsageSummary summarize_usage(const PluginUsage& usage)
 {
-    std::unordered_set<std::string> used_stems;
-    std::unordered_set<std::string> stems;
-    for (const auto& plugin : usage.plugins) {
-        std::string stem = plugin_stem(plugin.plugin.file);
-        if (plugin.used()) {
-            used_stems.insert(stem);
-        }
-        stems.insert(std::move(stem));
-    }
-    // In name and path order, not the folder listing's: each name shows its
-    // last path, as the names mode shows the last one it found.
-    PluginInventory unused_units;
+    UsageSummary summary;
+    summary.installed = usage.plugins.size();
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
-        std::string stem = plugin_stem(plugin->plugin.file);
-        if (!used_stems.contains(stem)) {
-            unused_units.insert_or_assign(stem, {plugin->plugin.file, plugin->plugin.path});
+        if (plugin->used()) {
+            ++summary.used;
+        } else {
+            summary.unused.push_back(
+                {plugin_stem(plugin->plugin.file), plugin->plugin.file, plugin->plugin.path});
         }
     }
-    return {stems.size(), used_stems.size(), find_unused_plugins({}, unused_units)};
+    return summary;
+}
+
+std::string cache_source_text(const CacheSource& cache)
+{
+    const std::string alone = " (IDs come from the plug-in files alone)";
+    if (cache.resource_folder.empty()) {
+        return "Reaper cache: none found" + alone;
+    }
+    if (cache.cache_files == 0) {
+        return "Reaper cache: none in " + cache.resource_folder + alone;
+    }
+    std::string text = "Reaper cache: " + cache.resource_folder + " (" + std::to_string(cache.plugin_files) +
+                       (cache.plugin_files == 1 ? " plug-in file" : " plug-in files");
+    if (cache.audio_units > 0) {
+        text += ", " + std::to_string(cache.audio_units) +
+                (cache.audio_units == 1 ? " Audio Unit" : " Audio Units");
+    }
+    return text + ")";
 }
 
 ReportAdditions usage_report_additions(const PluginUsage& usage)
@@ -102,6 +110,15 @@ ReportAdditions usage_report_additions(const PluginUsage& usage)
         }
         used_section.items.push_back(std::move(item));
     }
+    ReportSection elsewhere_section{"PLUGINS YOUR PROJECTS USE FROM OTHER FOLDERS", {}};
+    for (const auto& plugin : usage.installed_elsewhere) {
+        ReportItem item{plugin.description.empty() ? plugin.file : plugin.description,
+                        {"File: " + plugin.file, "In Reaper's cache as: " + plugin.cache_key}};
+        for (const auto& group : plugin.needed_by) {
+            item.details.push_back("Used by: " + project_lines_text(group));
+        }
+        elsewhere_section.items.push_back(std::move(item));
+    }
     ReportSection missing_section{"PLUGINS YOUR PROJECTS NEED THAT THESE FOLDERS DO NOT HOLD", {}};
     for (const auto& plugin : usage.missing) {
         ReportItem item{plugin.description.empty() ? plugin.target : plugin.description,
@@ -111,7 +128,16 @@ ReportAdditions usage_report_additions(const PluginUsage& usage)
         }
         missing_section.items.push_back(std::move(item));
     }
-    return {"by plug-in file and ID", {std::move(used_section), std::move(missing_section)}};
+    return {"by plug-in file and ID",
+            {cache_source_text(usage.cache)},
+            {std::move(used_section), std::move(elsewhere_section), std::move(missing_section)}};
+}
+
+std::string usage_results_text(const PluginUsage& usage, const UsageSummary& summary,
+                               const std::string& report_path)
+{
+    return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
+                        usage.missing.size(), usage.installed_elsewhere.size());
 }
 
 std::expected<void, std::string> export_usage_report(const PluginUsage& usage, const UsageSummary& summary,

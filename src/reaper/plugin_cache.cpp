@@ -44,6 +44,7 @@ std::expected<CacheReading, std::string> read_cache_files(const std::string& res
 
     CacheReading reading;
     PluginCache& cache = reading.cache;
+    cache.resource_folder = resource_folder;
     for (const auto& [kind, name] : found) {
         const std::string path = from_fs_path(to_fs_path(resource_folder) / to_fs_path(name));
         const std::expected<std::string, std::string> text = read_whole_file(path);

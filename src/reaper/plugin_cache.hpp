@@ -41,6 +41,7 @@ struct Vst3Compat {
 struct PluginCache {
     std::vector<CachedFile> files;       // in the order of the cache files and their lines
     std::vector<std::string> read_files; // the cache files that were read
+    std::string resource_folder;         // the folder they were read from, or empty
 };
 
 // Everything read from the cache files of one resource folder.

@@ -25,3 +25,6 @@ vireloup_add_gtest(window_match_test GUI
 vireloup_add_gtest(window_drops_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_drops_test.cpp
   LIBS vireloup_window_test_fixture)
+vireloup_add_gtest(results_window_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/results_window_test.cpp
+  LIBS vireloup_window_test_fixture)

@@ -36,11 +36,12 @@ run() {
     err=$(cat "$root/stderr")
 }
 
-# FILE against the golden file, the temporary folder written as @ROOT@.
+# FILE against the golden file, the temporary folder written as @ROOT@ and
+# the fixture's as @DATA@.
 check_golden() {
     local file=$1 golden=$2
     [ -f "$file" ] || { fail "no $file"; return; }
-    sed -e "s|$root|@ROOT@|g" -e 's|^Report date: .*$|Report date: @DATE@|' "$file" >"$root/actual"
+    sed -e "s|$root|@ROOT@|g" -e "s|$data|@DATA@|g" -e 's|^Report date: .*$|Report date: @DATE@|' "$file" >"$root/actual"
     cmp -s "$root/actual" "$data/$golden" || { fail "$file differs from $golden"; diff "$data/$golden" "$root/actual" >&2; }
 }
 
@@ -61,6 +62,28 @@ files)
     run --match files --reaper-config "$data/reaper" --usage "$root/usage.json" --output "$root/report.txt" \
         --projects "$root/projects/mix.rpp" "$root/templates" --folders "$root/plugins"
     check_golden "$root/usage.json" expected_usage.json
+    ;;
+tree)
+    # Every installed path once: copies in two folders, a .dll beside a used
+    # .vst3 of the same name, a hard link, a folder listed with its
+    # sub-folder and again through a link. Reaper's own plug-in, cached but
+    # in none of these folders, is used from another folder.
+    t=$root/tree
+    mkdir -p "$t/A/Sub/Verb.vst3/Contents" "$t/B"
+    for dll in A/Comp B/Comp A/Delay B/Delay A/Sub/Verb; do
+        make_dll "$t/$dll.dll"
+    done
+    ln "$t/A/Delay.dll" "$t/A/Sub/Delay Copy.dll"
+    ln -s "$t/B" "$t/B-link"
+    cp "$data/tree/song.rpp" "$root/song.rpp"
+    for usage in csv json; do
+        run --match files --reaper-config "$data/tree/reaper" --usage "$root/tree.$usage" \
+            --output "$root/tree.txt" --projects "$root/song.rpp" --folders "$t/A" "$t/A/Sub" "$t/B" "$t/B-link/"
+        [ "$status" -eq 0 ] || fail "exit status $status ($err)"
+        check_golden "$root/tree.$usage" "expected_tree_usage.$usage"
+    done
+    check_golden "$root/tree.txt" expected_tree_report.txt
+    check_golden "$root/stdout" expected_tree_stdout.txt
     ;;
 ignore_offline)
     run --match files --reaper-config "$data/reaper" --ignore-offline --output "$root/report.txt" \

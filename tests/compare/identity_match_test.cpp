@@ -93,6 +93,7 @@ const PluginCache library_cache = {
         cache_line("Zebra2_x64_.dll", PluginFormat::Vst2, {cached("Zebra2 (u-he)", "942782582")}),
     },
     {},
+    {},
 };
 
 std::vector<std::string> used_files(const PluginUsage& usage)
@@ -303,6 +304,95 @@ TEST(MatchPluginUsage, ListsUsesAndMissingReferencesInProjectAndLineOrder)
     ASSERT_EQ(ignoring.missing.size(), 2U);
     EXPECT_EQ(ignoring.missing[0].needed_by,
               (std::vector<ProjectLines>{{"a.rpp", {7}}, {"templates/b.RTrackTemplate", {8}}}));
+}
+
+TEST(MatchPluginUsage, ReferencesOnlyTheCacheListsAreInstalledElsewhere)
+{
+    const std::string verb_guid = "99998888777766665555444433332222";
+    const PluginCache stock_cache = {
+        {
+            cache_line("reacomp.dll", PluginFormat::Vst2, {cached("ReaComp (Cockos)", "1919247213")}),
+            cache_line("Stock_Verb.vst3", PluginFormat::Vst3, {cached("Verb (Stock)", "5", verb_guid)}),
+            cache_line("Sylenth1.dll", PluginFormat::Vst2, {cached("Sylenth1 (LennarDigital)", "7777")}),
+            cache_line("ReaEQ.vst.dylib", PluginFormat::Vst2, {cached("ReaEQ (Cockos)", "1919247729")}),
+            cache_line("Vital.clap", PluginFormat::Clap,
+                       {{"Vital (Vital Audio)", true, {}, {}, {}, "audio.vital.synth"}}),
+            cache_line("Apple: AUGraphicEQ", PluginFormat::Au, {cached("AUGraphicEQ", {})}),
+        },
+        {"/reaper/reaper-vstplugins64.ini"},
+        "/reaper",
+    };
+    FxReference clap = other("CLAP", "CLAPi: Vital (Vital Audio)");
+    clap.clap_id = "audio.vital.synth";
+    FxReference au = other("AU", "AU: AUGraphicEQ (Apple)");
+    au.file = "Apple: AUGraphicEQ";
+    const struct {
+        const char* what;
+        FxReference reference;
+        const char* cache_key; // nullptr: missing; "": the installed file
+    } cases[] = {
+        {"file name", vst("VST: ReaComp (Cockos)", "reacomp.dll", "1919247213"), "reacomp.dll"},
+        {"file name, case ignored", vst("VST: ReaComp (Cockos)", "ReaComp.DLL"), "reacomp.dll"},
+        {"VST3 class ID, file renamed", vst("VST3: Verb (Stock)", "Old Verb.vst3", "1", verb_guid),
+         "Stock_Verb.vst3"},
+        {"VST2 unique ID, file renamed", vst("VST: Sylenth1 (LennarDigital)", "Sylenth1 x64.dll", "7777"),
+         "Sylenth1.dll"},
+        {"other system's file", vst("VST: ReaEQ (Cockos)", "reaeq.dll"), "ReaEQ.vst.dylib"},
+        {"other system's file whose ID differs", vst("VST: ReaEQ (Cockos)", "reaeq.dll", "999"), nullptr},
+        {"VST2 ID never meets a VST3", vst("VST: Verb (Stock)", "Verb.dll", "5"), nullptr},
+        {"CLAP ID", clap, "Vital.clap"},
+        {"AU vendor and name", au, "Apple: AUGraphicEQ"},
+        {"cached nowhere", vst("VST: Gone (Nobody)", "Gone.dll", "4321"), nullptr},
+        {"installed before cached", vst("VST: Lumen (Ostrava Labs)", "Lumen.dll"), ""},
+    };
+    const std::vector<InstalledPlugin> lumen = {installed(PluginFormat::Vst2, "Lumen.dll")};
+    for (const auto& c : cases) {
+        const auto usage = match_plugin_usage({{"song.rpp", {c.reference}}}, lumen, stock_cache);
+        EXPECT_EQ(usage.plugins.front().used(), c.cache_key != nullptr && *c.cache_key == '\0') << c.what;
+        if (c.cache_key == nullptr) {
+            EXPECT_TRUE(usage.installed_elsewhere.empty()) << c.what;
+            EXPECT_EQ(usage.missing.size(), 1U) << c.what;
+        } else if (*c.cache_key != '\0') {
+            EXPECT_TRUE(usage.missing.empty()) << c.what;
+            EXPECT_EQ(usage.installed_elsewhere,
+                      (std::vector<InstalledElsewhere>{
+                          {c.reference.description.value_or(""),
+                           c.reference.tag == "VST" ? (c.reference.vst3_guid ? "vst3" : "vst2")
+                                                    : (c.reference.tag == "AU" ? "au" : "clap"),
+                           c.reference.file_name.value_or(
+                               c.reference.clap_id.value_or(c.reference.file.value_or(""))),
+                           c.cache_key,
+                           {{"song.rpp", {1}}}}}))
+                << c.what;
+        }
+    }
+    // The cache read is told with the usage.
+    const auto usage = match_plugin_usage({}, lumen, stock_cache);
+    EXPECT_EQ(usage.cache, (CacheSource{"/reaper", 1, 5, 1}));
+}
+
+TEST(MatchPluginUsage, EachInstalledPathIsOneEntry)
+{
+    const auto at = [](std::string folder, std::string file) {
+        return InstalledPlugin{PluginFormat::Vst2, file, folder + "/" + file, {}, {}};
+    };
+    // A folder walked twice (listed with its parent), a copy in another
+    // folder, and a hard link: another name of the same file.
+    const std::vector<InstalledPlugin> found = {
+        at("/vst", "Comp.dll"),      at("/vst/old", "Comp.dll"), at("/vst", "Verb.dll"),
+        at("/vst", "Verb Link.dll"), at("/vst/old", "Comp.dll"), at("/vst", "Comp.dll"),
+    };
+    const auto usage = match_plugin_usage(
+        {{"song.rpp", {vst("VST: Comp (North)", "Comp.dll"), vst("VST: Verb (North)", "Verb Link.dll")}}},
+        found, PluginCache{});
+    std::vector<std::pair<std::string, std::size_t>> entries;
+    for (const auto& plugin : usage.plugins) {
+        entries.emplace_back(plugin.plugin.path, plugin.used_by.size());
+    }
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::size_t>>{{"/vst/Comp.dll", 1},
+                                                                         {"/vst/old/Comp.dll", 1},
+                                                                         {"/vst/Verb.dll", 0},
+                                                                         {"/vst/Verb Link.dll", 1}}));
 }
 
 TEST(MatchPluginUsage, ProjectFromWindowsOpensOnLinuxAndMacOs)

@@ -78,8 +78,8 @@ TEST(UsageReport, MatchesTheGoldenFiles)
 {
     const PluginUsage usage = sample_usage();
     const UsageSummary summary = summarize_usage(usage);
-    EXPECT_EQ(summary.installed, 4U);
-    EXPECT_EQ(summary.used, 2U);
+    EXPECT_EQ(summary.installed, 6U);
+    EXPECT_EQ(summary.used, 3U);
     ASSERT_EQ(usage.missing.size(), 2U);
 
     TempDir dir;
@@ -99,6 +99,35 @@ TEST(UsageReport, MatchesTheGoldenFiles)
     }
 }
 
+TEST(UsageReport, CountsEveryPathAndNamesTheCacheRead)
+{
+    const auto at = [](std::string folder, std::string file) {
+        return InstalledPluginUsage{{PluginFormat::Vst2, file, folder + "/" + file, {}, {}}, {}};
+    };
+    PluginUsage usage;
+    usage.plugins = {at("/b", "Comp.dll"), at("/a", "comp.dll"), at("/a", "Verb.dll"), at("/a", "Verb.vst3")};
+    usage.plugins[3].used_by.push_back({"song.rpp", 3, MatchRule::FileName});
+    const UsageSummary summary = summarize_usage(usage);
+    EXPECT_EQ(summary.installed, 4U);
+    EXPECT_EQ(summary.used, 1U);
+    EXPECT_EQ(summary.unused, (std::vector<UnusedPlugin>{{"comp", "comp.dll", "/a/comp.dll"},
+                                                         {"Comp", "Comp.dll", "/b/Comp.dll"},
+                                                         {"Verb", "Verb.dll", "/a/Verb.dll"}}));
+
+    const struct {
+        CacheSource cache;
+        const char* text;
+    } cases[] = {
+        {{}, "Reaper cache: none found (IDs come from the plug-in files alone)"},
+        {{"/r", 0, 0, 0}, "Reaper cache: none in /r (IDs come from the plug-in files alone)"},
+        {{"/r", 1, 1, 0}, "Reaper cache: /r (1 plug-in file)"},
+        {{"/r", 2, 812, 3}, "Reaper cache: /r (812 plug-in files, 3 Audio Units)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cache_source_text(c.cache), c.text);
+    }
+}
+
 TEST(UsageReport, EmptyUsageKeepsEverySection)
 {
     const PluginUsage usage;
@@ -108,15 +137,16 @@ TEST(UsageReport, EmptyUsageKeepsEverySection)
     EXPECT_EQ(text, golden("empty.txt"));
 }
 
-TEST(UsageReport, ResultsTextAddsTheMissingCount)
+TEST(UsageReport, ResultsTextAddsTheElsewhereAndMissingCounts)
 {
-    EXPECT_EQ(results_text(4, 2, 2, "/tmp/r.txt", 3),
+    EXPECT_EQ(results_text(4, 2, 2, "/tmp/r.txt", 3, 1),
               "Analysis complete!\n\n"
               "\U0001F4CA Statistics:\n"
               "  \u2022 Installed plugins: 4\n"
               "  \u2022 Used plugins: 2\n"
               "  \u2022 UNUSED plugins: 2\n"
-              "  \u2022 Missing plugins (needed, not in these folders): 3\n\n"
+              "  \u2022 Used from other folders (in Reaper's cache): 1\n"
+              "  \u2022 Missing plugins (needed, not installed): 3\n\n"
               "  \u2022 Percentage unused: 50.0%\n\n"
               "\U0001F4C4 Report saved to:\n/tmp/r.txt");
 }

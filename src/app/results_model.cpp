@@ -1,0 +1,171 @@
+#include "app/results_model.hpp"
+
+#include "results/row_text.hpp"
+
+#include <QFont>
+
+namespace vireloup::app {
+
+namespace {
+
+QString row_text(const ResultRow& row, RowColumn column)
+{
+    switch (column) {
+    case RowColumn::Status:
+        return QString::fromLatin1(status_text(row.status));
+    case RowColumn::Name:
+        return QString::fromStdString(row.name);
+    case RowColumn::Format:
+        return QString::fromStdString(row.format);
+    case RowColumn::Vendor:
+        return QString::fromStdString(row.vendor);
+    case RowColumn::Size:
+        if (row.status == RowStatus::Missing || row.status == RowStatus::Elsewhere) {
+            return {};
+        }
+        return row.size ? QString::fromStdString(size_text(*row.size)) : QStringLiteral("\u2026");
+    case RowColumn::Projects:
+        return QString::number(row.projects);
+    case RowColumn::LastUsed:
+        return row.last_used ? QString::fromStdString(iso_date(*row.last_used)) : QString();
+    case RowColumn::Path:
+        return QString::fromStdString(row.path.empty() ? row.file : row.path);
+    }
+    return {};
+}
+
+constexpr const char* headers[row_column_count] = {"Status", "Name",     "Format",    "Vendor",
+                                                   "Size",   "Projects", "Last used", "Path"};
+
+} // namespace
+
+ResultsModel::ResultsModel(std::vector<ResultRow> rows, QObject* parent)
+    : QAbstractTableModel(parent), rows_(std::move(rows)), marks_(rows_.size())
+{
+    order_ = sorted_rows(rows_, sort_column_, descending_);
+    shown_ = order_;
+}
+
+int ResultsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int ResultsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : row_column_count;
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const std::size_t at = row_index(index.row());
+    const ResultRow& row = rows_[at];
+    const auto column = static_cast<RowColumn>(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == RowColumn::Status && !marks_[at].isEmpty()) {
+            return row_text(row, column) + QStringLiteral(" \u00B7 ") + marks_[at];
+        }
+        return row_text(row, column);
+    case Qt::ToolTipRole:
+        if (column == RowColumn::Path || column == RowColumn::Name) {
+            return row_text(row, RowColumn::Path);
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column == RowColumn::Size || column == RowColumn::Projects) {
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return {};
+    case Qt::FontRole:
+        if (!marks_[at].isEmpty()) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < row_column_count) {
+        return QString::fromLatin1(headers[section]);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void ResultsModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= row_column_count) {
+        return;
+    }
+    beginResetModel();
+    sort_column_ = static_cast<RowColumn>(column);
+    descending_ = order == Qt::DescendingOrder;
+    order_ = sorted_rows(rows_, sort_column_, descending_);
+    shown_ = filter_rows(rows_, order_, filter_);
+    // A reset, not a layout change: following every persistent index costs
+    // more than the sort with 100,000 rows; the selection is let go.
+    endResetModel();
+}
+
+void ResultsModel::set_filter(const RowFilter& filter)
+{
+    filter_ = filter;
+    refilter();
+}
+
+void ResultsModel::refilter()
+{
+    beginResetModel();
+    shown_ = filter_rows(rows_, order_, filter_);
+    endResetModel();
+}
+
+void ResultsModel::changed_rows(int column)
+{
+    if (!shown_.empty()) {
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+    }
+}
+
+void ResultsModel::set_sizes(const std::vector<std::pair<std::size_t, std::optional<std::uint64_t>>>& sizes)
+{
+    for (const auto& [at, size] : sizes) {
+        if (at < rows_.size()) {
+            rows_[at].size = size;
+        }
+    }
+    changed_rows(static_cast<int>(RowColumn::Size));
+}
+
+void ResultsModel::set_last_used(const std::vector<std::optional<std::int64_t>>& last_used)
+{
+    for (std::size_t i = 0; i < rows_.size() && i < last_used.size(); ++i) {
+        rows_[i].last_used = last_used[i];
+    }
+    changed_rows(static_cast<int>(RowColumn::LastUsed));
+}
+
+void ResultsModel::mark_row(std::size_t at, const QString& mark)
+{
+    if (at >= rows_.size()) {
+        return;
+    }
+    marks_[at] = mark;
+    changed_rows(static_cast<int>(RowColumn::Status));
+}
+
+QString ResultsModel::mark(std::size_t at) const
+{
+    return at < marks_.size() ? marks_[at] : QString();
+}
+
+} // namespace vireloup::app

@@ -1,0 +1,484 @@
+#include "app/results_window.hpp"
+
+#include "app/file_types.hpp"
+#include "app/results_model.hpp"
+#include "compare/usage_file.hpp"
+#include "results/plugin_sizes.hpp"
+#include "results/row_text.hpp"
+
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableView>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <map>
+#include <set>
+
+namespace vireloup::app {
+
+namespace {
+
+const QString geometry_key = QStringLiteral("results_window/geometry");
+const QString splitter_key = QStringLiteral("results_window/splitter");
+
+// At most this many folders are opened by one Open containing folder.
+constexpr std::size_t folder_limit = 10;
+
+std::unique_ptr<QSettings> open_settings(const QString& file)
+{
+    if (file.isEmpty()) {
+        return std::make_unique<QSettings>();
+    }
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+// The status filter's choices, in the box's order: every status, then each.
+const std::pair<const char*, int> status_choices[] = {
+    {"All", -1},
+    {"Unused", static_cast<int>(RowStatus::Unused)},
+    {"Used", static_cast<int>(RowStatus::Used)},
+    {"Missing", static_cast<int>(RowStatus::Missing)},
+    {"Elsewhere", static_cast<int>(RowStatus::Elsewhere)},
+};
+
+std::string uses_text(const ResultRow& row)
+{
+    std::string text;
+    const std::string* project = nullptr;
+    for (const RowUse& use : row.uses) {
+        if (project == nullptr || *project != use.project) {
+            text += "\n  " + use.project;
+            project = &use.project;
+            if (use.line == 0) {
+                continue;
+            }
+            text += ": ";
+        } else {
+            text += ", ";
+        }
+        text += "line " + std::to_string(use.line);
+        if (use.rule) {
+            text += std::string(" (") + match_rule_text(*use.rule) + ")";
+        }
+    }
+    return text;
+}
+
+std::string details_text(const ResultRow& row)
+{
+    std::string text = row.name + " (" + row.format + ") \u2014 " + status_text(row.status) + '\n';
+    text += (row.path.empty() ? row.file : row.path) + '\n';
+    if (!row.vendor.empty()) {
+        text += "Vendor: " + row.vendor + '\n';
+    }
+    if (row.uses.empty()) {
+        return text + "No project loads it.";
+    }
+    const char* heading = row.status == RowStatus::Missing || row.status == RowStatus::Elsewhere
+                              ? "Needed by "
+                              : (row.uses.front().line == 0 ? "Named in " : "Loaded by ");
+    return text + heading + count_text(row.projects) + (row.projects == 1 ? " project:" : " projects:") +
+           uses_text(row);
+}
+
+QPushButton* action_button(const QString& text, const QString& accessible_name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAccessibleName(accessible_name);
+    return button;
+}
+
+} // namespace
+
+std::expected<void, std::string> start_detached(const ProgramCall& call)
+{
+    QStringList arguments;
+    for (const std::string& argument : call.arguments) {
+        arguments << QString::fromStdString(argument);
+    }
+    if (!QProcess::startDetached(QString::fromStdString(call.program), arguments)) {
+        return std::unexpected(call.program + " could not be started");
+    }
+    return {};
+}
+
+ResultsWindow::ResultsWindow(std::shared_ptr<const ResultsData> data, ResultsServices services,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), data_(std::move(data)), services_(std::move(services))
+{
+    if (!services_.start_program) {
+        services_.start_program = &start_detached;
+    }
+    measuring_.setMaxThreadCount(1);
+    facts_done_ = !services_.measure;
+    setWindowTitle(QStringLiteral("Vireloup \u2014 Results"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    build();
+    restore_geometry();
+    update_summary();
+    update_actions();
+    if (services_.measure) {
+        measure_facts();
+    }
+}
+
+ResultsWindow::~ResultsWindow()
+{
+    stop_.request_stop();
+    measuring_.waitForDone();
+}
+
+void ResultsWindow::build()
+{
+    model_ = new ResultsModel(data_->rows, this);
+    auto* layout = new QVBoxLayout(this);
+
+    // The filter row.
+    auto* filter_row = new QHBoxLayout;
+    filter_edit = new QLineEdit(this);
+    filter_edit->setPlaceholderText(QStringLiteral("Filter by name, vendor or path (Ctrl+F)"));
+    filter_edit->setAccessibleName(QStringLiteral("Filter"));
+    filter_edit->setClearButtonEnabled(true);
+    status_box = new QComboBox(this);
+    status_box->setAccessibleName(QStringLiteral("Status filter"));
+    for (const auto& [text, status] : status_choices) {
+        status_box->addItem(QString::fromLatin1(text), status);
+    }
+    filter_row->addWidget(filter_edit, 1);
+    filter_row->addWidget(status_box);
+    layout->addLayout(filter_row);
+
+    // The table and, beside it, the details and the unread projects.
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    table = new QTableView(splitter_);
+    table->setAccessibleName(QStringLiteral("Results"));
+    table->setModel(model_);
+    table->setSortingEnabled(true);
+    table->sortByColumn(static_cast<int>(RowColumn::Name), Qt::AscendingOrder);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    // Fixed row heights and column widths: nothing is measured row by row.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->horizontalHeader()->setStretchLastSection(true);
+    const int widths[row_column_count] = {80, 220, 60, 140, 80, 70, 90, 300};
+    for (int column = 0; column < row_column_count; ++column) {
+        table->setColumnWidth(column, widths[column]);
+    }
+
+    auto* side = new QWidget(splitter_);
+    auto* side_layout = new QVBoxLayout(side);
+    side_layout->setContentsMargins(0, 0, 0, 0);
+    details = new QPlainTextEdit(side);
+    details->setReadOnly(true);
+    details->setAccessibleName(QStringLiteral("Details"));
+    details->setPlaceholderText(QStringLiteral("Select a row to see the projects that load it."));
+    side_layout->addWidget(details, 2);
+    unreadable_box = new QGroupBox(
+        QStringLiteral("Projects that could not be read (their plug-ins may show as unused)"), side);
+    auto* unreadable_layout = new QVBoxLayout(unreadable_box);
+    unreadable_list = new QListWidget(unreadable_box);
+    unreadable_list->setAccessibleName(QStringLiteral("Projects that could not be read"));
+    for (const auto& [project, reason] : data_->unreadable) {
+        auto* item =
+            new QListWidgetItem(QString::fromStdString(project + " \u2014 " + reason), unreadable_list);
+        item->setToolTip(QString::fromStdString(project));
+    }
+    unreadable_layout->addWidget(unreadable_list);
+    unreadable_box->setVisible(!data_->unreadable.empty());
+    side_layout->addWidget(unreadable_box, 1);
+    splitter_->addWidget(table);
+    splitter_->addWidget(side);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 1);
+    layout->addWidget(splitter_, 1);
+
+    // The summary and the actions.
+    summary_label = new QLabel(this);
+    summary_label->setTextFormat(Qt::PlainText);
+    summary_label->setAccessibleName(QStringLiteral("Summary"));
+    layout->addWidget(summary_label);
+    actions_ = new QHBoxLayout;
+    layout->addLayout(actions_);
+    open_button = add_action(QStringLiteral("Open containing folder"),
+                             QStringLiteral("Open containing folder"), [this] { open_containing_folder(); });
+    copy_button =
+        add_action(QStringLiteral("Copy paths"), QStringLiteral("Copy paths"), [this] { copy_paths(); });
+    export_button = add_action(
+        QStringLiteral("Export..."), QStringLiteral("Export"), [this] { export_usage(); }, false);
+    if (!data_->usage) {
+        export_button->setEnabled(false);
+        export_button->setToolTip(
+            QStringLiteral("Export needs a run that identifies plug-ins by their files"));
+    }
+    actions_->addStretch(1);
+
+    QObject::connect(filter_edit, &QLineEdit::textChanged, this, [this] { apply_filter(); });
+    QObject::connect(status_box, &QComboBox::currentIndexChanged, this, [this] { apply_filter(); });
+    QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        show_details();
+        update_actions();
+    });
+    QObject::connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        show_details();
+        update_actions();
+    });
+
+    // Keyboard: Ctrl+F to the filter, Ctrl+C copies the paths, Enter opens the folder.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    QObject::connect(find, &QShortcut::activated, this, [this] {
+        filter_edit->setFocus(Qt::ShortcutFocusReason);
+        filter_edit->selectAll();
+    });
+    auto* copy = new QShortcut(QKeySequence::Copy, table, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(copy, &QShortcut::activated, this, [this] { copy_paths(); });
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* open = new QShortcut(QKeySequence(key), table, nullptr, nullptr, Qt::WidgetShortcut);
+        QObject::connect(open, &QShortcut::activated, this, [this] { open_containing_folder(); });
+    }
+    QObject::connect(table, &QAbstractItemView::doubleClicked, this, [this] { open_containing_folder(); });
+}
+
+QPushButton* ResultsWindow::add_action(const QString& text, const QString& accessible_name,
+                                       std::function<void()> action, bool needs_selection)
+{
+    auto* button = action_button(text, accessible_name, this);
+    const int before_stretch =
+        actions_->count() > 0 && actions_->itemAt(actions_->count() - 1)->spacerItem() != nullptr
+            ? actions_->count() - 1
+            : actions_->count();
+    actions_->insertWidget(before_stretch, button);
+    QObject::connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    if (needs_selection) {
+        selection_actions_.push_back(button);
+        button->setEnabled(!selected_rows().empty());
+    }
+    return button;
+}
+
+void ResultsWindow::apply_filter()
+{
+    RowFilter filter = make_row_filter(filter_edit->text().toStdString());
+    const int status = status_box->currentData().toInt();
+    if (status >= 0) {
+        for (int i = 0; i < 4; ++i) {
+            filter.statuses[i] = i == status;
+        }
+    }
+    model_->set_filter(filter);
+}
+
+std::vector<std::size_t> ResultsWindow::selected_rows() const
+{
+    std::vector<int> view_rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows()) {
+        view_rows.push_back(index.row());
+    }
+    std::sort(view_rows.begin(), view_rows.end());
+    std::vector<std::size_t> rows;
+    rows.reserve(view_rows.size());
+    for (const int row : view_rows) {
+        rows.push_back(model_->row_index(row));
+    }
+    return rows;
+}
+
+void ResultsWindow::show_details()
+{
+    const QModelIndex current = table->selectionModel()->currentIndex();
+    const std::vector<std::size_t> selected = selected_rows();
+    if (selected.empty()) {
+        details->clear();
+        return;
+    }
+    std::size_t shown = selected.front();
+    if (current.isValid() && table->selectionModel()->isRowSelected(current.row(), {})) {
+        shown = model_->row_index(current.row());
+    }
+    details->setPlainText(QString::fromStdString(details_text(model_->rows()[shown])));
+}
+
+void ResultsWindow::update_summary()
+{
+    summary_label->setText(QString::fromStdString(summary_text(model_->rows())) +
+                           (facts_done_ ? QString() : QStringLiteral(" (measuring sizes\u2026)")));
+}
+
+void ResultsWindow::update_actions()
+{
+    const bool any = !selected_rows().empty();
+    for (QPushButton* button : selection_actions_) {
+        button->setEnabled(any);
+    }
+}
+
+void ResultsWindow::mark_rows(const std::vector<std::size_t>& row_indices, const QString& mark)
+{
+    for (const std::size_t at : row_indices) {
+        model_->mark_row(at, mark);
+    }
+}
+
+void ResultsWindow::open_containing_folder()
+{
+    std::set<std::string> opened;
+    for (const std::size_t at : selected_rows()) {
+        const ResultRow& row = model_->rows()[at];
+        if (row.path.empty() || opened.size() >= folder_limit) {
+            continue;
+        }
+        const ProgramCall call = vireloup::open_containing_folder(services_.platform, row.path);
+        // Linux opens the folder: one call per folder, not per entry.
+        if (!opened.insert(call.arguments.empty() ? row.path : call.arguments.back()).second) {
+            continue;
+        }
+        if (const auto started = services_.start_program(call); !started) {
+            services_.dialogs->show_warning(QStringLiteral("Open containing folder"),
+                                            QStringLiteral("The folder could not be opened (%1).")
+                                                .arg(QString::fromStdString(started.error())));
+            return;
+        }
+    }
+}
+
+void ResultsWindow::copy_paths()
+{
+    QStringList paths;
+    for (const std::size_t at : selected_rows()) {
+        const ResultRow& row = model_->rows()[at];
+        paths << QString::fromStdString(row.path.empty() ? row.file : row.path);
+    }
+    if (!paths.isEmpty()) {
+        QGuiApplication::clipboard()->setText(paths.join(QLatin1Char('\n')));
+    }
+}
+
+void ResultsWindow::export_usage()
+{
+    if (!data_->usage) {
+        return;
+    }
+    const QString chosen =
+        services_.dialogs->save_file(QStringLiteral("Export results"), usage_file_types(),
+                                     QStringLiteral(".csv"), QStringLiteral("plugin_usage.csv"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const auto written = write_usage_file(*data_->usage, chosen.toStdString());
+    if (!written) {
+        services_.dialogs->show_error(QStringLiteral("Error"),
+                                      QStringLiteral("Unable to write output file:\n") +
+                                          QString::fromStdString(written.error()));
+    }
+}
+
+void ResultsWindow::measure_facts()
+{
+    // The job reads the run's own rows (shared, never changed) and posts
+    // what it measures to the window, which drops the posts once closed.
+    facts_ = QtConcurrent::run(&measuring_, [this, data = data_, stop = stop_.get_token()] {
+        std::vector<ResultRow> dated(data->rows.size());
+        for (std::size_t i = 0; i < dated.size(); ++i) {
+            dated[i].uses = data->rows[i].uses;
+        }
+        set_last_used(dated, project_times(data->rows, stop));
+        std::vector<std::optional<std::int64_t>> last_used;
+        last_used.reserve(dated.size());
+        for (const ResultRow& row : dated) {
+            last_used.push_back(row.last_used);
+        }
+        QMetaObject::invokeMethod(
+            this, [this, last_used = std::move(last_used)] { model_->set_last_used(last_used); },
+            Qt::QueuedConnection);
+
+        std::vector<std::pair<std::size_t, std::optional<std::uint64_t>>> batch;
+        QElapsedTimer since_post;
+        since_post.start();
+        const auto post = [&] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, sizes = std::move(batch)] {
+                    model_->set_sizes(sizes);
+                    update_summary();
+                },
+                Qt::QueuedConnection);
+            batch.clear();
+            since_post.restart();
+        };
+        for (std::size_t i = 0; i < data->rows.size() && !stop.stop_requested(); ++i) {
+            if (!data->rows[i].path.empty()) {
+                batch.emplace_back(i, plugin_size(data->rows[i].path, stop));
+            }
+            if (since_post.elapsed() >= 100) {
+                post();
+            }
+        }
+        post();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                facts_done_ = true;
+                update_summary();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool ResultsWindow::wait_for_facts(int timeout_ms)
+{
+    const QDeadlineTimer deadline(timeout_ms);
+    while (!facts_done_) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void ResultsWindow::closeEvent(QCloseEvent* event)
+{
+    stop_.request_stop();
+    save_geometry();
+    QWidget::closeEvent(event);
+}
+
+void ResultsWindow::save_geometry() const
+{
+    auto settings = open_settings(services_.settings_file);
+    settings->setValue(geometry_key, saveGeometry());
+    settings->setValue(splitter_key, splitter_->saveState());
+}
+
+void ResultsWindow::restore_geometry()
+{
+    auto settings = open_settings(services_.settings_file);
+    if (!restoreGeometry(settings->value(geometry_key).toByteArray())) {
+        resize(1100, 650);
+    }
+    splitter_->restoreState(settings->value(splitter_key).toByteArray());
+}
+
+} // namespace vireloup::app

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "results/result_row.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vireloup {
+
+// A size in decimal units, as desktop file managers show it: "0 B", "999 B",
+// "1.0 kB", "38.4 GB" (one decimal, exact ties to even).
+std::string size_text(std::uint64_t bytes);
+
+// "1,232": digits grouped by three with commas.
+std::string count_text(std::uint64_t count);
+
+// The calendar date (UTC) of a time in seconds since 1970, in ISO 8601:
+// "2025-03-07". Times before 1970 give earlier dates.
+std::string iso_date(std::int64_t seconds);
+
+// "1,232 unused plug-ins, 38.4 GB of 41.0 GB": the unused installed rows, the
+// bytes they hold and those of every installed row (sizes known so far).
+std::string summary_text(std::span<const ResultRow> rows);
+
+} // namespace vireloup

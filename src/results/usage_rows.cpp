@@ -1,0 +1,157 @@
+#include "results/usage_rows.hpp"
+
+#include "common/unicode_text.hpp"
+#include "compare/unused_plugins.hpp"
+#include "inventory/plugin_stem.hpp"
+#include "project/fx_description.hpp"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace vireloup {
+
+namespace {
+
+std::string vendor_of(std::string_view description)
+{
+    const FxDescriptionParts parts = split_fx_description(description, description.starts_with("AU"));
+    return parts.vendor ? std::string(*parts.vendor) : std::string();
+}
+
+std::string name_of(std::string_view description)
+{
+    const FxDescriptionParts parts = split_fx_description(description, description.starts_with("AU"));
+    return parts.name ? std::string(*parts.name) : std::string();
+}
+
+// Cache key (letters' case ignored) -> the vendor of its first plug-in.
+std::unordered_map<std::string, std::string> vendors_by_key(const PluginCache& cache)
+{
+    std::unordered_map<std::string, std::string> vendors;
+    for (const CachedFile& file : cache.files) {
+        if (file.plugins.empty()) {
+            continue;
+        }
+        std::string vendor = vendor_of(file.plugins.front().display_name);
+        if (!vendor.empty()) {
+            vendors.emplace(to_lower_full(file.key), std::move(vendor));
+        }
+    }
+    return vendors;
+}
+
+// "vst3" for "X.vst3", "vst2" for ".dll", ".so" and ".vst".
+std::string format_of_file(std::string_view file)
+{
+    const std::string lower = to_lower_full(file);
+    for (const auto& [extension, format] : {std::pair{".vst3", "vst3"}, std::pair{".clap", "clap"},
+                                            std::pair{".lv2", "lv2"}, std::pair{".component", "au"}}) {
+        if (lower.ends_with(extension)) {
+            return format;
+        }
+    }
+    return "vst2";
+}
+
+void add_needed_by(ResultRow& row, const std::vector<ProjectLines>& needed_by)
+{
+    for (const ProjectLines& group : needed_by) {
+        for (const std::size_t line : group.lines) {
+            row.uses.push_back({group.project, line, std::nullopt});
+        }
+    }
+}
+
+} // namespace
+
+std::vector<ResultRow> rows_from_usage(const PluginUsage& usage, const PluginCache& cache)
+{
+    const auto vendors = vendors_by_key(cache);
+    std::vector<ResultRow> rows;
+    rows.reserve(usage.plugins.size() + usage.missing.size());
+    for (const InstalledPluginUsage& entry : usage.plugins) {
+        ResultRow row;
+        row.status = entry.used() ? RowStatus::Used : RowStatus::Unused;
+        row.name = plugin_stem(entry.plugin.file);
+        row.format = std::string(plugin_format_name(entry.plugin.format));
+        if (const auto found = vendors.find(to_lower_full(mangle_cache_key(entry.plugin.file)));
+            found != vendors.end()) {
+            row.vendor = found->second;
+        }
+        row.path = entry.plugin.path;
+        row.file = entry.plugin.file;
+        for (const PluginUse& use : entry.used_by) {
+            row.uses.push_back({use.project, use.line, use.rule});
+        }
+        finish_row(row);
+        rows.push_back(std::move(row));
+    }
+    for (const InstalledElsewhere& elsewhere : usage.installed_elsewhere) {
+        ResultRow row;
+        row.status = RowStatus::Elsewhere;
+        row.name = name_of(elsewhere.description);
+        if (row.name.empty()) {
+            row.name = plugin_stem(elsewhere.file);
+        }
+        row.format = elsewhere.format;
+        row.vendor = vendor_of(elsewhere.description);
+        if (const auto found = vendors.find(to_lower_full(elsewhere.cache_key));
+            row.vendor.empty() && found != vendors.end()) {
+            row.vendor = found->second;
+        }
+        row.file = elsewhere.cache_key.empty() ? elsewhere.file : elsewhere.cache_key;
+        add_needed_by(row, elsewhere.needed_by);
+        finish_row(row);
+        rows.push_back(std::move(row));
+    }
+    for (const MissingPlugin& missing : usage.missing) {
+        ResultRow row;
+        row.status = RowStatus::Missing;
+        row.name = name_of(missing.description);
+        if (row.name.empty()) {
+            row.name = plugin_stem(missing.target);
+        }
+        row.format = missing.format;
+        row.vendor = vendor_of(missing.description);
+        row.file = missing.target;
+        add_needed_by(row, missing.needed_by);
+        finish_row(row);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<ResultRow> rows_from_names(const PluginInventory& inventory, const AnalyzedPlugins& analyzed)
+{
+    // Normalised name -> the projects that name it, in analysis order.
+    std::unordered_map<std::string, std::vector<const std::string*>> projects_by_name;
+    for (const auto& [project, names] : analyzed) {
+        for (const std::string& name : names) {
+            auto& projects = projects_by_name[normalize_plugin_name(name)];
+            if (projects.empty() || projects.back() != &project) {
+                projects.push_back(&project);
+            }
+        }
+    }
+    std::vector<ResultRow> rows;
+    rows.reserve(inventory.size());
+    for (const auto& [stem, info] : inventory) {
+        ResultRow row;
+        row.name = stem;
+        row.format = format_of_file(info.file);
+        row.path = info.path;
+        row.file = info.file;
+        if (const auto found = projects_by_name.find(normalize_plugin_name(stem));
+            found != projects_by_name.end()) {
+            for (const std::string* project : found->second) {
+                row.uses.push_back({*project, 0, std::nullopt});
+            }
+        }
+        row.status = row.uses.empty() ? RowStatus::Unused : RowStatus::Used;
+        finish_row(row);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace vireloup
