@@ -1,6 +1,7 @@
 // The results view's holding folder actions: moving the selected rows out
 // of Reaper's sight and putting them back, through the dialogs' seam.
 #include "fake_dialogs.hpp"
+#include "fault_disk.hpp"
 
 #include "app/holding_actions.hpp"
 #include "app/results_model.hpp"
@@ -18,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace vireloup::app::testing {
 namespace {
@@ -38,7 +41,7 @@ ResultRow row(RowStatus status, std::string name, std::string path, std::uint64_
 }
 
 struct HoldingView {
-    HoldingView()
+    explicit HoldingView(HoldingActions::DiskMaker make_disk = system_holding_disk)
     {
         root = dir.path().toStdString();
         std::filesystem::create_directories(root + "/plugins/Gamma.vst3/Contents");
@@ -55,7 +58,8 @@ struct HoldingView {
         services.settings_file = dir.filePath(QStringLiteral("settings.ini"));
         services.measure = false;
         window = new ResultsWindow(std::move(data), std::move(services));
-        actions = new HoldingActions(*window, dialogs, dir.filePath(QStringLiteral("settings.ini")));
+        actions = new HoldingActions(*window, dialogs, dir.filePath(QStringLiteral("settings.ini")),
+                                     std::move(make_disk));
         window->show();
     }
     ~HoldingView() { delete window.data(); }
@@ -167,6 +171,44 @@ TEST(HoldingActions, ConfirmationNamesCountAndSizeAndAFolderInsideAPluginFolderI
         << boxes[2].text.toStdString();
     EXPECT_TRUE(v.exists("plugins/Alpha.clap"));
     EXPECT_FALSE(v.exists("plugins/held"));
+}
+
+// Holds each rename until the test lets it go.
+struct GatedDisk final : vireloup::testing::FaultDisk {
+    explicit GatedDisk(std::atomic<bool>& open) : open_(&open) {}
+    std::expected<void, std::string> rename(const std::string& from, const std::string& to) override
+    {
+        while (!open_->load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return FaultDisk::rename(from, to);
+    }
+    std::atomic<bool>* open_;
+};
+
+TEST(HoldingActions, CancelStopsBetweenEntries)
+{
+    std::atomic<bool> open{false};
+    HoldingView v([&open] { return std::make_unique<GatedDisk>(open); });
+    v.select({"Alpha", "Gamma"});
+    v.dialogs.answer_folder(QString::fromStdString(v.root + "/held")).answer_yes_no(true);
+    v.actions->move_button->click();
+    // The first entry is on its way: the actions wait, Cancel is offered.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return v.actions->progress_label->text().startsWith("Moving 1 of 2"); }));
+    EXPECT_FALSE(v.actions->move_button->isEnabled());
+    EXPECT_FALSE(v.actions->restore_button->isEnabled());
+    ASSERT_TRUE(v.actions->cancel_button->isVisible());
+    v.actions->cancel_button->click();
+    open = true;
+    ASSERT_TRUE(v.actions->wait_idle(10'000));
+    EXPECT_FALSE(v.exists("plugins/Alpha.clap")) << "the entry in flight is finished";
+    EXPECT_TRUE(v.exists("plugins/Gamma.vst3"));
+    const auto boxes = v.dialogs.boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().text.startsWith("Moved 1 plug-in to ")) << boxes.back().text.toStdString();
+    EXPECT_TRUE(boxes.back().text.contains("Cancelled: the rest stayed where they were."));
+    EXPECT_TRUE(v.actions->restore_button->isEnabled());
 }
 
 } // namespace
