@@ -3,6 +3,7 @@
 #include "holding/journal.hpp"
 #include "holding/sha256.hpp"
 #include "holding/usage_rows.hpp"
+#include "compare/usage_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,19 @@ TEST(UsageRows, UnusedRowsOfAFilesModeUsageFile)
         SCOPED_TRACE(bad);
         EXPECT_FALSE(read_usage_rows(bad));
     }
+}
+
+// What the usage writer writes, the reader reads: the two stay in step.
+TEST(UsageRows, ReadsWhatTheUsageWriterWrites)
+{
+    PluginUsage usage;
+    usage.plugins.push_back({InstalledPlugin{PluginFormat::Clap, "Echo.clap", "/p/Echo.clap", {}, {}}, {}});
+    usage.plugins.push_back(
+        {InstalledPlugin{PluginFormat::Vst3, "Synth.vst3", "/p/Synth.vst3", {}, {}}, {{"/s/a.rpp", 3}}});
+    const auto rows = read_usage_rows(usage_json_text(usage));
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_EQ(rows->unused, std::vector<std::string>{"/p/Echo.clap"});
+    EXPECT_EQ(rows->all.size(), 2U);
 }
 
 } // namespace
