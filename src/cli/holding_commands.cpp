@@ -206,15 +206,21 @@ int hold_entries(const HoldOptions& options)
     return finish_standard_output() && all_done ? exit_ok : exit_failure;
 }
 
-int restore_entries(const std::string& given_folder, const std::vector<std::string>& given)
+// The holding folder named on the command line, which must exist.
+std::optional<HoldingFolder> open_existing_holding(const std::string& given_folder, HoldingDisk& disk)
 {
     const std::string folder = plain_absolute(given_folder);
     if (!std::filesystem::is_directory(to_fs_path(folder))) {
         std::cerr << "vireloup-cli: " << folder << ": no such holding folder\n";
-        return exit_failure;
+        return std::nullopt;
     }
+    return open_holding(folder, disk);
+}
+
+int restore_entries(const std::string& given_folder, const std::vector<std::string>& given)
+{
     const std::unique_ptr<HoldingDisk> disk = system_holding_disk();
-    std::optional<HoldingFolder> holding = open_holding(folder, *disk);
+    std::optional<HoldingFolder> holding = open_existing_holding(given_folder, *disk);
     if (!holding) {
         return exit_failure;
     }
@@ -250,13 +256,8 @@ int restore_entries(const std::string& given_folder, const std::vector<std::stri
 
 int print_held(const std::string& given_folder)
 {
-    const std::string folder = plain_absolute(given_folder);
-    if (!std::filesystem::is_directory(to_fs_path(folder))) {
-        std::cerr << "vireloup-cli: " << folder << ": no such holding folder\n";
-        return exit_failure;
-    }
     const std::unique_ptr<HoldingDisk> disk = system_holding_disk();
-    std::optional<HoldingFolder> holding = open_holding(folder, *disk);
+    std::optional<HoldingFolder> holding = open_existing_holding(given_folder, *disk);
     if (!holding) {
         return exit_failure;
     }

@@ -120,6 +120,29 @@ std::unexpected<std::string> unsupported(const std::string& path)
 
 constexpr std::size_t chunk_size = 1 << 16;
 
+// Reads an open file to its end, a chunk at a time, handing each to `take`;
+// the first error (the read's, naming `path`, or take's) ends it.
+template <typename Take>
+std::expected<void, std::string> read_chunks(int fd, const std::string& path, Take take)
+{
+    std::vector<char> buffer(chunk_size);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return failure(path);
+        }
+        if (got == 0) {
+            return {};
+        }
+        if (auto taken = take(std::string_view(buffer.data(), static_cast<std::size_t>(got))); !taken) {
+            return taken;
+        }
+    }
+}
+
 // Walks a tree in sorted order, a folder before its contents, feeding the digest.
 class DigestWalk {
 public:
@@ -181,21 +204,15 @@ private:
             return unsupported(path);
         }
         record('F', relative, mode, std::to_string(status.st_size));
-        std::vector<char> buffer(chunk_size);
         std::uint64_t total = 0;
-        for (;;) {
-            const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                return failure(path);
-            }
-            if (got == 0) {
-                break;
-            }
-            hash_.add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-            total += static_cast<std::uint64_t>(got);
+        auto read =
+            read_chunks(file.get(), path, [&](std::string_view chunk) -> std::expected<void, std::string> {
+                hash_.add(chunk);
+                total += chunk.size();
+                return {};
+            });
+        if (!read) {
+            return read;
         }
         if (total != static_cast<std::uint64_t>(status.st_size)) {
             return std::unexpected(path + ": the file changed size while it was read");
@@ -231,26 +248,18 @@ std::expected<void, std::string> copy_file(const std::string& from, const std::s
     if (target.get() < 0) {
         return failure(to);
     }
-    std::vector<char> buffer(chunk_size);
-    for (;;) {
-        const ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return failure(from);
-        }
-        if (got == 0) {
-            break;
-        }
-        if (const int error = text_file_parts::write_all(
-                target.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)),
-                [](int fd, const char* data, std::size_t size) {
-                    return static_cast<long>(::write(fd, data, size));
-                });
-            error != 0) {
-            return std::unexpected(describe(error, to));
-        }
+    const auto write_call = [](int fd, const char* data, std::size_t size) {
+        return static_cast<long>(::write(fd, data, size));
+    };
+    auto copied =
+        read_chunks(source.get(), from, [&](std::string_view chunk) -> std::expected<void, std::string> {
+            if (const int error = text_file_parts::write_all(target.get(), chunk, write_call); error != 0) {
+                return std::unexpected(describe(error, to));
+            }
+            return {};
+        });
+    if (!copied) {
+        return copied;
     }
     // An owner is kept where the process may give it; the mode after the
     // owner, which may clear set-user bits.
@@ -506,22 +515,16 @@ public:
             return std::unexpected(path + ": the journal is larger than any this program writes");
         }
         std::string text;
-        std::vector<char> buffer(chunk_size);
-        for (;;) {
-            const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                return failure(path);
-            }
-            if (got == 0) {
-                break;
-            }
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-            if (text.size() > limit) {
-                return std::unexpected(path + ": the journal is larger than any this program writes");
-            }
+        auto read =
+            read_chunks(file.get(), path, [&](std::string_view chunk) -> std::expected<void, std::string> {
+                text += chunk;
+                if (text.size() > limit) {
+                    return std::unexpected(path + ": the journal is larger than any this program writes");
+                }
+                return {};
+            });
+        if (!read) {
+            return std::unexpected(read.error());
         }
         return text;
     }
