@@ -164,13 +164,17 @@ std::expected<void, std::string> HoldingFolder::hold(const std::string& original
     if (auto made = disk_->make_folders(parent_of(destination)); !made) {
         return refused(original + ": not moved: " + made.error());
     }
+    const auto not_moved = [&](const std::string& why) {
+        disk_->prune_empty_folders(parent_of(destination), folder_);
+        return refused(original + ": not moved: " + why);
+    };
     const auto same = disk_->same_file_system(original, parent_of(destination));
     if (!same) {
-        return refused(original + ": not moved: " + same.error());
+        return not_moved(same.error());
     }
     const auto digest = disk_->digest(original);
     if (!digest) {
-        return refused(original + ": not moved: " + digest.error());
+        return not_moved(digest.error());
     }
     JournalRecord record;
     record.original = original;
@@ -252,11 +256,23 @@ std::expected<void, std::string> HoldingFolder::move(JournalRecord& record)
     };
 
     if (record.method == MoveMethod::rename) {
-        if (auto renamed = disk_->rename(source, destination); !renamed) {
+        auto renamed = disk_->rename(source, destination);
+        if (renamed) {
+            step("renamed");
+            return finish(original);
+        }
+        // Two mounts of one file system refuse a rename between them: the
+        // copy's way then, when nothing has moved.
+        if (!disk_->exists(source) || disk_->exists(destination)) {
             return failed(renamed.error());
         }
-        step("renamed");
-        return finish(original);
+        const auto digest = disk_->digest(source);
+        if (!digest) {
+            return failed(renamed.error());
+        }
+        record.bytes = digest->bytes;
+        record.hash = digest->hash;
+        record.method = MoveMethod::copy;
     }
 
     record.stage = MoveStage::copying;
@@ -337,6 +353,8 @@ std::expected<void, std::string> HoldingFolder::undo(const std::string& original
 {
     JournalRecord* record = journal_.find(original);
     if (record->direction == MoveDirection::hold) {
+        // The folders made to lead to it go again.
+        disk_->prune_empty_folders(parent_of(held_path(*record)), folder_);
         journal_.erase(original);
     } else {
         record->direction = MoveDirection::hold;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace vireloup::testing {
 
@@ -16,10 +17,11 @@ class FaultDisk : public HoldingDisk {
 public:
     FaultDisk() : real_(system_holding_disk()) {}
 
-    bool force_copy = false;     // as if every move crossed file systems
-    bool stop_in_copy = false;   // copies about half, then stops
-    bool stop_in_remove = false; // removes part of the source, then stops
-    int copy_error = 0;          // copies about half, then fails with this errno value
+    bool force_copy = false;          // as if every move crossed file systems
+    bool stop_in_copy = false;        // copies about half, then stops
+    bool stop_in_remove = false;      // removes part of the source, then stops
+    int copy_error = 0;               // copies about half, then fails with this errno value
+    bool refuse_first_rename = false; // as two mounts of one file system do (EXDEV)
 
     [[nodiscard]] bool exists(const std::string& path) const override { return real_->exists(path); }
     std::expected<bool, std::string> same_file_system(const std::string& path,
@@ -40,6 +42,9 @@ public:
     }
     std::expected<void, std::string> rename(const std::string& from, const std::string& to) override
     {
+        if (std::exchange(refuse_first_rename, false)) {
+            return std::unexpected(from + ": Invalid cross-device link");
+        }
         return real_->rename(from, to);
     }
     std::expected<void, std::string> copy_tree(const std::string& from, const std::string& to) override;

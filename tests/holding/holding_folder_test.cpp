@@ -80,6 +80,21 @@ TEST_F(HoldingFolderTest, WholeTreeRoundTripAcrossFileSystems)
     }
 }
 
+TEST_F(HoldingFolderTest, ARefusedRenameTakesTheCopysWay)
+{
+    FaultDisk disk;
+    {
+        HoldingFolder folder = open_holding(disk);
+        disk.refuse_first_rename = true;
+        ASSERT_TRUE(folder.hold(bundle));
+        EXPECT_EQ(folder.held().at(0).method, MoveMethod::copy);
+        disk.refuse_first_rename = true;
+        ASSERT_TRUE(folder.restore(bundle));
+        ASSERT_TRUE(folder.hold(single));
+    }
+    EXPECT_EQ(check_whole({{bundle, false}, {single, true}}), "");
+}
+
 TEST_F(HoldingFolderTest, AFullDiskLeavesTheOriginalAndNoCopy)
 {
     TmpfsMount mount(holding, 64);
@@ -236,8 +251,12 @@ TEST_F(HoldingFolderTest, ACopyThatChangedIsNotTrusted)
     ASSERT_FALSE(held);
     EXPECT_NE(held.error().find("differs"), std::string::npos) << held.error();
     EXPECT_TRUE(folder.held().empty());
-    EXPECT_FALSE(std::filesystem::exists(inside(holding, single)));
-    EXPECT_FALSE(std::filesystem::exists(inside(holding, single) + std::string(partial_suffix)));
+    // Nothing is left of it in the holding folder, the folders made for it included.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(holding)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{std::string(journal_name)});
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The pure parts: where an entry goes, the journal's text, the hash.
+#include "compare/usage_file.hpp"
 #include "holding/held_path.hpp"
 #include "holding/journal.hpp"
 #include "holding/sha256.hpp"
 #include "holding/usage_rows.hpp"
-#include "compare/usage_file.hpp"
 
 #include <gtest/gtest.h>
 
