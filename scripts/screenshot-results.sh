@@ -6,8 +6,9 @@
 set -euo pipefail
 build=${1:-build/bench}
 here=$(cd "$(dirname "$0")/.." && pwd)
-plugins=$(mktemp -d)
-trap 'rm -rf "$plugins"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+plugins=$scratch/demo-plugins
 bash "$here/scripts/make-demo-plugins.sh" "$plugins" >/dev/null
 xvfb-run -a -s "-screen 0 1920x900x24" \
   "$build/bench/results_screenshot" "$here/docs/screenshots/results.png" \

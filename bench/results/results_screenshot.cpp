@@ -37,7 +37,10 @@ public:
     QString choose_folder(const QString&) override { return {}; }
     void show_info(const QString&, const QString&) override {}
     void show_warning(const QString&, const QString&) override {}
-    void show_error(const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void show_error(const QString&, const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     bool ask_yes_no(const QString&, const QString&) override { return false; }
 
 private:

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
@@ -31,7 +32,10 @@ class NoDialogs final : public Dialogs {
 public:
     QStringList open_files(const QString&, const QList<FileType>&) override { return {}; }
     QString open_file(const QString&, const QList<FileType>&) override { return {}; }
-    QString save_file(const QString&, const QList<FileType>&, const QString&, const QString&) override { return {}; }
+    QString save_file(const QString&, const QList<FileType>&, const QString&, const QString&) override
+    {
+        return {};
+    }
     QString choose_folder(const QString&) override { return {}; }
     void show_info(const QString&, const QString&) override {}
     void show_warning(const QString&, const QString&) override {}
@@ -39,7 +43,8 @@ public:
     bool ask_yes_no(const QString&, const QString&) override { return false; }
 };
 
-const char* const words[] = {"Pro", "Verb", "Comp", "EQ", "Synth", "Delay", "Tape", "Vintage", "Bass", "Drum"};
+const char* const words[] = {"Pro",   "Verb", "Comp",    "EQ",   "Synth",
+                             "Delay", "Tape", "Vintage", "Bass", "Drum"};
 const char* const vendors[] = {"FabFilter", "Valhalla", "u-he", "Waves", "Arturia", "Native Instruments"};
 
 std::shared_ptr<const ResultsData> synthetic_rows(std::size_t count)
@@ -59,7 +64,8 @@ std::shared_ptr<const ResultsData> synthetic_rows(std::size_t count)
         }
         row.file = row.name + ".vst3";
         for (std::uint32_t p = 0; p < (row.status == RowStatus::Unused ? 0 : random() % 4 + 1); ++p) {
-            row.uses.push_back({"/music/song" + std::to_string(random() % 1000) + ".rpp", p + 1, MatchRule::FileName});
+            row.uses.push_back(
+                {"/music/song" + std::to_string(random() % 1000) + ".rpp", p + 1, MatchRule::FileName});
         }
         row.last_used = 1'700'000'000 + static_cast<std::int64_t>(random() % 50'000'000);
         finish_row(row);
@@ -98,7 +104,7 @@ int main(int argc, char** argv)
     qint64 slowest = 0;
     qint64 total = 0;
     const QString typed = QStringLiteral("vintage");
-    for (int i = 1; i <= typed.size(); ++i) {
+    for (qsizetype i = 1; i <= typed.size(); ++i) {
         timer.restart();
         window->filter_edit->setText(typed.left(i));
         settle();
@@ -107,7 +113,7 @@ int main(int argc, char** argv)
         std::printf("  keystroke \"%s\": %lld ms, %d rows shown\n", qPrintable(typed.left(i)),
                     static_cast<long long>(timer.elapsed()), window->model().rowCount());
     }
-    for (int i = typed.size() - 1; i >= 0; --i) {
+    for (qsizetype i = typed.size() - 1; i >= 0; --i) {
         timer.restart();
         window->filter_edit->setText(typed.left(i));
         settle();
@@ -144,9 +150,8 @@ int main(int argc, char** argv)
         gap.start();
         qint64 longest_gap = 0;
         QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest_gap = std::max(longest_gap, gap.restart());
-        });
+        QObject::connect(&tick, &QTimer::timeout,
+                         [&] { longest_gap = std::max(longest_gap, gap.restart()); });
         tick.start(10);
         measured->wait_for_facts(600'000);
         std::printf("sizes of %zu bundles: %lld ms; longest pause of the window's thread: %lld ms\n",

@@ -258,8 +258,9 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
             UsageSummary summary = summarize_usage(*usage);
             WriteResult written = export_usage_report(*usage, summary, report_path, *clock);
             auto view = std::make_shared<ResultsData>(ResultsData{rows_from_usage(*usage, cache), {}, usage});
-            return FilesModeResult{std::move(written), std::move(summary), usage->missing.size(),
-                                   usage->installed_elsewhere.size(), projects->second, std::move(view)};
+            return FilesModeResult{std::move(written),    std::move(summary),
+                                   usage->missing.size(), usage->installed_elsewhere.size(),
+                                   projects->second,      std::move(view)};
         });
     if (!outcome) {
         waiting.abandon();

@@ -42,7 +42,12 @@ constexpr const char* headers[row_column_count] = {"Status", "Name",     "Format
 ResultsModel::ResultsModel(std::vector<ResultRow> rows, QObject* parent)
     : QAbstractTableModel(parent), rows_(std::move(rows)), marks_(rows_.size())
 {
-    order_ = sorted_rows(rows_, sort_column_, descending_);
+    // In the rows' own order until the view sorts them (once, when it
+    // enables sorting).
+    order_.resize(rows_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        order_[i] = i;
+    }
     shown_ = order_;
 }
 

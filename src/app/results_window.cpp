@@ -149,6 +149,8 @@ ResultsWindow::~ResultsWindow()
 
 void ResultsWindow::build()
 {
+    // The model's own copy: sizes and dates of use are filled in as they
+    // arrive, while the measuring job reads the run's rows.
     model_ = new ResultsModel(data_->rows, this);
     auto* layout = new QVBoxLayout(this);
 
@@ -172,8 +174,9 @@ void ResultsWindow::build()
     table = new QTableView(splitter_);
     table->setAccessibleName(QStringLiteral("Results"));
     table->setModel(model_);
+    // Enabling sorting sorts once, by the indicator set first.
+    table->horizontalHeader()->setSortIndicator(static_cast<int>(RowColumn::Name), Qt::AscendingOrder);
     table->setSortingEnabled(true);
-    table->sortByColumn(static_cast<int>(RowColumn::Name), Qt::AscendingOrder);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setWordWrap(false);
@@ -385,7 +388,14 @@ void ResultsWindow::export_usage()
     if (chosen.isEmpty()) {
         return;
     }
-    const auto written = write_usage_file(*data_->usage, chosen.toStdString());
+    UsageFacts facts;
+    facts.project_times = times_;
+    for (const ResultRow& row : model_->rows()) {
+        if (row.size && !row.path.empty()) {
+            facts.sizes.emplace(row.path, *row.size);
+        }
+    }
+    const auto written = write_usage_file(*data_->usage, chosen.toStdString(), &facts);
     if (!written) {
         services_.dialogs->show_error(QStringLiteral("Error"),
                                       QStringLiteral("Unable to write output file:\n") +
@@ -402,14 +412,19 @@ void ResultsWindow::measure_facts()
         for (std::size_t i = 0; i < dated.size(); ++i) {
             dated[i].uses = data->rows[i].uses;
         }
-        set_last_used(dated, project_times(data->rows, stop));
+        ProjectTimes times = project_times(data->rows, stop);
+        set_last_used(dated, times);
         std::vector<std::optional<std::int64_t>> last_used;
         last_used.reserve(dated.size());
         for (const ResultRow& row : dated) {
             last_used.push_back(row.last_used);
         }
         QMetaObject::invokeMethod(
-            this, [this, last_used = std::move(last_used)] { model_->set_last_used(last_used); },
+            this,
+            [this, last_used = std::move(last_used), times = std::move(times)] {
+                model_->set_last_used(last_used);
+                times_ = times;
+            },
             Qt::QueuedConnection);
 
         std::vector<std::pair<std::size_t, std::optional<std::uint64_t>>> batch;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,7 @@ private:
     QThreadPool measuring_;
     std::stop_source stop_;
     QFuture<void> facts_;
+    std::unordered_map<std::string, std::int64_t> times_; // the projects' modification times, once measured
     bool facts_done_ = false;
 };
 

@@ -163,7 +163,8 @@ void RPPPluginExtractorApp::create_widgets()
     back_button = make_side_button(content, QStringLiteral("\u2190 Back"), &RPPPluginExtractorApp::go_back);
     show_results_button =
         make_side_button(content, QStringLiteral("Show results"), &RPPPluginExtractorApp::open_results_view);
-    show_results_button->setToolTip(QStringLiteral("The last run's plug-ins in a table to sort, filter and act on"));
+    show_results_button->setToolTip(
+        QStringLiteral("The last run's plug-ins in a table to sort, filter and act on"));
     back_button->setToolTip(QStringLiteral("Back to the RPP files (both lists are kept)"));
     auto* next_row = new QHBoxLayout;
     next_row->setContentsMargins(0, 20, 0, 20);

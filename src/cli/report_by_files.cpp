@@ -13,6 +13,7 @@
 #include "project/project_text.hpp"
 #include "reaper/existing_resource_folder.hpp"
 #include "reaper/plugin_cache.hpp"
+#include "results/plugin_sizes.hpp"
 
 #include <cerrno>
 #include <expected>
@@ -121,7 +122,8 @@ int write_usage_report(const ReportOptions& options)
         return exit_failure;
     }
     if (!options.usage.empty()) {
-        if (const auto written = write_usage_file(usage, options.usage); !written) {
+        const UsageFacts facts = measure_usage_facts(usage);
+        if (const auto written = write_usage_file(usage, options.usage, &facts); !written) {
             std::cerr << "vireloup-cli: Unable to write the usage file:\n" << written.error() << '\n';
             return exit_failure;
         }

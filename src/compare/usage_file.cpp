@@ -3,9 +3,11 @@
 #include "common/text_file.hpp"
 #include "common/unicode_text.hpp"
 #include "inventory/plugin_stem.hpp"
+#include "results/row_text.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string_view>
 
 namespace vireloup {
@@ -62,6 +64,52 @@ nlohmann::ordered_json uses_json(const std::vector<ProjectLines>& groups)
     return array;
 }
 
+std::optional<std::uint64_t> size_of(const UsageFacts* facts, const std::string& path)
+{
+    if (facts != nullptr) {
+        if (const auto found = facts->sizes.find(path); found != facts->sizes.end()) {
+            return found->second;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> last_used_of(const UsageFacts* facts, const std::vector<ProjectLines>& groups)
+{
+    std::optional<std::int64_t> newest;
+    for (const auto& group : groups) {
+        if (const auto found = facts->project_times.find(group.project);
+            found != facts->project_times.end()) {
+            newest = std::max(newest.value_or(found->second), found->second);
+        }
+    }
+    return newest ? std::optional(iso_date(*newest)) : std::nullopt;
+}
+
+// Adds the facts' two fields to the row just added (before its line end).
+void append_facts(std::string& text, const UsageFacts* facts, std::optional<std::uint64_t> size,
+                  const std::vector<ProjectLines>& groups)
+{
+    if (facts == nullptr) {
+        return;
+    }
+    text.pop_back();
+    text += ',' + (size ? std::to_string(*size) : std::string()) + ',' +
+            last_used_of(facts, groups).value_or("") + '\n';
+}
+
+nlohmann::ordered_json facts_json(nlohmann::ordered_json member, const UsageFacts* facts,
+                                  std::optional<std::uint64_t> size, const std::vector<ProjectLines>& groups)
+{
+    if (facts == nullptr) {
+        return member;
+    }
+    member["size"] = size ? nlohmann::ordered_json(*size) : nlohmann::ordered_json(nullptr);
+    const auto date = last_used_of(facts, groups);
+    member["last_used"] = date ? nlohmann::ordered_json(*date) : nlohmann::ordered_json(nullptr);
+    return member;
+}
+
 } // namespace
 
 std::optional<UsageFileKind> usage_file_kind(const std::string& path)
@@ -76,51 +124,63 @@ std::optional<UsageFileKind> usage_file_kind(const std::string& path)
     return std::nullopt;
 }
 
-std::string usage_csv_text(const PluginUsage& usage)
+std::string usage_csv_text(const PluginUsage& usage, const UsageFacts* facts)
 {
     std::string text;
     add_row(text, {"name", "format", "file", "path", "used", "status", "used_by"});
+    if (facts != nullptr) {
+        text.pop_back();
+        text += ",size,last_used\n";
+    }
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
+        const std::vector<ProjectLines> groups = lines_by_project(plugin->used_by);
         add_row(text, {plugin_stem(plugin->plugin.file), plugin_format_name(plugin->plugin.format),
                        plugin->plugin.file, plugin->plugin.path, plugin->used() ? "yes" : "no",
-                       plugin->used() ? "used" : "unused", uses_text(lines_by_project(plugin->used_by))});
+                       plugin->used() ? "used" : "unused", uses_text(groups)});
+        append_facts(text, facts, size_of(facts, plugin->plugin.path), groups);
     }
     for (const auto& plugin : usage.installed_elsewhere) {
         add_row(text, {plugin.description, plugin.format, plugin.file, "", "yes", "installed elsewhere",
                        uses_text(plugin.needed_by)});
+        append_facts(text, facts, std::nullopt, plugin.needed_by);
     }
     for (const auto& plugin : usage.missing) {
         add_row(text, {plugin.description, plugin.format, plugin.target, "", "missing", "missing",
                        uses_text(plugin.needed_by)});
+        append_facts(text, facts, std::nullopt, plugin.needed_by);
     }
     return text;
 }
 
-std::string usage_json_text(const PluginUsage& usage)
+std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts)
 {
     nlohmann::ordered_json plugins = nlohmann::ordered_json::array();
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
-        plugins.push_back({{"name", plugin_stem(plugin->plugin.file)},
-                           {"format", plugin_format_name(plugin->plugin.format)},
-                           {"file", plugin->plugin.file},
-                           {"path", plugin->plugin.path},
-                           {"used", plugin->used()},
-                           {"used_by", uses_json(lines_by_project(plugin->used_by))}});
+        const std::vector<ProjectLines> groups = lines_by_project(plugin->used_by);
+        plugins.push_back(facts_json({{"name", plugin_stem(plugin->plugin.file)},
+                                      {"format", plugin_format_name(plugin->plugin.format)},
+                                      {"file", plugin->plugin.file},
+                                      {"path", plugin->plugin.path},
+                                      {"used", plugin->used()},
+                                      {"used_by", uses_json(groups)}},
+                                     facts, size_of(facts, plugin->plugin.path), groups));
     }
     nlohmann::ordered_json elsewhere = nlohmann::ordered_json::array();
     for (const auto& plugin : usage.installed_elsewhere) {
-        elsewhere.push_back({{"description", plugin.description},
-                             {"format", plugin.format},
-                             {"file", plugin.file},
-                             {"cache_key", plugin.cache_key},
-                             {"needed_by", uses_json(plugin.needed_by)}});
+        elsewhere.push_back(facts_json({{"description", plugin.description},
+                                        {"format", plugin.format},
+                                        {"file", plugin.file},
+                                        {"cache_key", plugin.cache_key},
+                                        {"needed_by", uses_json(plugin.needed_by)}},
+                                       facts, std::nullopt, plugin.needed_by));
     }
     nlohmann::ordered_json missing = nlohmann::ordered_json::array();
     for (const auto& plugin : usage.missing) {
-        missing.push_back({{"description", plugin.description},
-                           {"format", plugin.format},
-                           {"file", plugin.target},
-                           {"needed_by", uses_json(plugin.needed_by)}});
+        missing.push_back(facts_json({{"description", plugin.description},
+                                      {"format", plugin.format},
+                                      {"file", plugin.target},
+                                      {"needed_by", uses_json(plugin.needed_by)}},
+                                     facts, std::nullopt, plugin.needed_by));
     }
     const nlohmann::ordered_json document = {{"plugins", std::move(plugins)},
                                              {"installed_elsewhere", std::move(elsewhere)},
@@ -128,12 +188,13 @@ std::string usage_json_text(const PluginUsage& usage)
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
 }
 
-std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path)
+std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path,
+                                                  const UsageFacts* facts)
 {
     if (usage_file_kind(path) == UsageFileKind::Csv) {
-        return write_text_file(path, usage_csv_text(usage), LineEnding::CrLf);
+        return write_text_file(path, usage_csv_text(usage, facts), LineEnding::CrLf);
     }
-    return write_text_file(path, usage_json_text(usage), LineEnding::Lf);
+    return write_text_file(path, usage_json_text(usage, facts), LineEnding::Lf);
 }
 
 } // namespace vireloup

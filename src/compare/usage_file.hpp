@@ -3,13 +3,23 @@
 #include "compare/identity_match.hpp"
 #include "compare/usage_report.hpp"
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace vireloup {
 
 enum class UsageFileKind { Csv, Json };
+
+// Facts about the files, measured after the match, that a usage file may
+// carry: each installed path's size in bytes, each project's modification
+// time (seconds since 1970). A path or project absent here is not known.
+struct UsageFacts {
+    std::unordered_map<std::string, std::uint64_t> sizes;
+    std::unordered_map<std::string, std::int64_t> project_times;
+};
 
 // By the name's extension, letters' case ignored: ".csv" or ".json".
 std::optional<UsageFileKind> usage_file_kind(const std::string& path);
@@ -21,12 +31,17 @@ std::optional<UsageFileKind> usage_file_kind(const std::string& path);
 // "missing"); these two have their description as name and no path.
 // RFC 4180: a header row, CR LF line ends, fields quoted where they hold a
 // quote, comma or line break.
-std::string usage_csv_text(const PluginUsage& usage);
+// With facts, each row also has "size" (bytes; empty when not known) and
+// "last_used" (the newest modification date, ISO 8601 in UTC, of the
+// projects on the row; empty when not known), at the row's end.
+std::string usage_csv_text(const PluginUsage& usage, const UsageFacts* facts = nullptr);
 
 // The same as one JSON object:
 // {"plugins": [...], "installed_elsewhere": [...], "missing": [...]}.
-std::string usage_json_text(const PluginUsage& usage);
+// With facts, each member has "size" and "last_used" too (null when not known).
+std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts = nullptr);
 
-std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path);
+std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path,
+                                                  const UsageFacts* facts = nullptr);
 
 } // namespace vireloup

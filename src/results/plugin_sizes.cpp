@@ -85,6 +85,39 @@ ProjectTimes project_times(const std::vector<ResultRow>& rows, const std::stop_t
     return times;
 }
 
+UsageFacts measure_usage_facts(const PluginUsage& usage, const std::stop_token& stop)
+{
+    UsageFacts facts;
+    for (const InstalledPluginUsage& plugin : usage.plugins) {
+        if (const auto size = plugin_size(plugin.plugin.path, stop)) {
+            facts.sizes.emplace(plugin.plugin.path, *size);
+        }
+    }
+    const auto add_time = [&](const std::string& project) {
+        if (!facts.project_times.contains(project)) {
+            if (const auto time = modified_time(project)) {
+                facts.project_times.emplace(project, *time);
+            }
+        }
+    };
+    for (const InstalledPluginUsage& plugin : usage.plugins) {
+        for (const PluginUse& use : plugin.used_by) {
+            add_time(use.project);
+        }
+    }
+    for (const auto& plugin : usage.installed_elsewhere) {
+        for (const ProjectLines& group : plugin.needed_by) {
+            add_time(group.project);
+        }
+    }
+    for (const auto& plugin : usage.missing) {
+        for (const ProjectLines& group : plugin.needed_by) {
+            add_time(group.project);
+        }
+    }
+    return facts;
+}
+
 void set_last_used(std::vector<ResultRow>& rows, const ProjectTimes& times)
 {
     for (ResultRow& row : rows) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compare/usage_file.hpp"
 #include "results/result_row.hpp"
 
 #include <cstddef>
@@ -32,5 +33,9 @@ ProjectTimes project_times(const std::vector<ResultRow>& rows, const std::stop_t
 // Sets each row's last use: the newest time among the projects of its
 // uses; unknown when none of them has one.
 void set_last_used(std::vector<ResultRow>& rows, const ProjectTimes& times);
+
+// What a usage file carries beyond the match: every installed path's size
+// and every project's modification time.
+UsageFacts measure_usage_facts(const PluginUsage& usage, const std::stop_token& stop = {});
 
 } // namespace vireloup

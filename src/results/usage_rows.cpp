@@ -53,13 +53,27 @@ std::string format_of_file(std::string_view file)
     return "vst2";
 }
 
-void add_needed_by(ResultRow& row, const std::vector<ProjectLines>& needed_by)
+// A row of a plug-in that no listed folder holds: named by its line's
+// description, or by the file's stem when the line has none.
+ResultRow needed_row(RowStatus status, const std::string& description, const std::string& format,
+                     const std::string& file, const std::vector<ProjectLines>& needed_by)
 {
+    ResultRow row;
+    row.status = status;
+    row.name = name_of(description);
+    if (row.name.empty()) {
+        row.name = plugin_stem(file);
+    }
+    row.format = format;
+    row.vendor = vendor_of(description);
+    row.file = file;
     for (const ProjectLines& group : needed_by) {
         for (const std::size_t line : group.lines) {
             row.uses.push_back({group.project, line, std::nullopt});
         }
     }
+    finish_row(row);
+    return row;
 }
 
 } // namespace
@@ -87,36 +101,19 @@ std::vector<ResultRow> rows_from_usage(const PluginUsage& usage, const PluginCac
         rows.push_back(std::move(row));
     }
     for (const InstalledElsewhere& elsewhere : usage.installed_elsewhere) {
-        ResultRow row;
-        row.status = RowStatus::Elsewhere;
-        row.name = name_of(elsewhere.description);
-        if (row.name.empty()) {
-            row.name = plugin_stem(elsewhere.file);
-        }
-        row.format = elsewhere.format;
-        row.vendor = vendor_of(elsewhere.description);
+        ResultRow row = needed_row(RowStatus::Elsewhere, elsewhere.description, elsewhere.format,
+                                   elsewhere.cache_key.empty() ? elsewhere.file : elsewhere.cache_key,
+                                   elsewhere.needed_by);
         if (const auto found = vendors.find(to_lower_full(elsewhere.cache_key));
             row.vendor.empty() && found != vendors.end()) {
             row.vendor = found->second;
+            finish_row(row);
         }
-        row.file = elsewhere.cache_key.empty() ? elsewhere.file : elsewhere.cache_key;
-        add_needed_by(row, elsewhere.needed_by);
-        finish_row(row);
         rows.push_back(std::move(row));
     }
     for (const MissingPlugin& missing : usage.missing) {
-        ResultRow row;
-        row.status = RowStatus::Missing;
-        row.name = name_of(missing.description);
-        if (row.name.empty()) {
-            row.name = plugin_stem(missing.target);
-        }
-        row.format = missing.format;
-        row.vendor = vendor_of(missing.description);
-        row.file = missing.target;
-        add_needed_by(row, missing.needed_by);
-        finish_row(row);
-        rows.push_back(std::move(row));
+        rows.push_back(needed_row(RowStatus::Missing, missing.description, missing.format, missing.target,
+                                  missing.needed_by));
     }
     return rows;
 }

@@ -52,7 +52,8 @@ std::shared_ptr<const ResultsData> sample_data()
     auto data = std::make_shared<ResultsData>();
     data->rows = {
         row(RowStatus::Used, "Tide EQ", "/vst3/Tide EQ.vst3",
-            {{"/p/a.rpp", 4, MatchRule::Identifier}, {"/p/a.rpp", 9, MatchRule::FileName},
+            {{"/p/a.rpp", 4, MatchRule::Identifier},
+             {"/p/a.rpp", 9, MatchRule::FileName},
              {"/p/b.rpp", 2, MatchRule::Name}},
             9'000'000),
         row(RowStatus::Unused, "Alpha", "/vst3/Alpha.vst3", {}, 120'000'000),
@@ -102,7 +103,7 @@ struct View {
         for (int r = 0; r < model.rowCount(); ++r) {
             if (names.contains(QString::fromStdString(model.shown_row(r).name))) {
                 window->table->selectionModel()->select(model.index(r, 0), QItemSelectionModel::Select |
-                                                                                QItemSelectionModel::Rows);
+                                                                               QItemSelectionModel::Rows);
                 window->table->selectionModel()->setCurrentIndex(model.index(r, 0),
                                                                  QItemSelectionModel::NoUpdate);
             }
@@ -142,10 +143,11 @@ TEST(ResultsView, DetailsNameTheLinesAndRulesAndUnreadProjectsAreListed)
 {
     View v;
     v.select({"Tide EQ"});
-    EXPECT_EQ(v.window->details->toPlainText().toStdString(), "Tide EQ (vst3) \u2014 Used\n/vst3/Tide EQ.vst3\n"
-                                                "Loaded by 2 projects:\n"
-                                                "  /p/a.rpp: line 4 (ID), line 9 (file name)\n"
-                                                "  /p/b.rpp: line 2 (name)");
+    EXPECT_EQ(v.window->details->toPlainText().toStdString(),
+              "Tide EQ (vst3) \u2014 Used\n/vst3/Tide EQ.vst3\n"
+              "Loaded by 2 projects:\n"
+              "  /p/a.rpp: line 4 (ID), line 9 (file name)\n"
+              "  /p/b.rpp: line 2 (name)");
     v.select({"Pianoteq"});
     EXPECT_EQ(v.window->details->toPlainText().toStdString(),
               "Pianoteq (vst3) \u2014 Missing\nPianoteq.vst3\nNeeded by 1 project:\n  /p/c.rpp: line 7");
@@ -156,7 +158,8 @@ TEST(ResultsView, DetailsNameTheLinesAndRulesAndUnreadProjectsAreListed)
 
     EXPECT_TRUE(v.window->unreadable_box->isVisible());
     ASSERT_EQ(v.window->unreadable_list->count(), 1);
-    EXPECT_EQ(v.window->unreadable_list->item(0)->text().toStdString(), "/p/broken.rpp \u2014 not a Reaper project");
+    EXPECT_EQ(v.window->unreadable_list->item(0)->text().toStdString(),
+              "/p/broken.rpp \u2014 not a Reaper project");
     auto empty = std::make_shared<ResultsData>();
     View none(empty);
     EXPECT_FALSE(none.window->unreadable_box->isVisible());
@@ -171,7 +174,8 @@ TEST(ResultsView, ActionsOnTheSelectionThroughTheirSeams)
 
     // One call per folder; a missing plug-in has none.
     v.window->open_button->click();
-    EXPECT_THAT(v.calls, ElementsAre(ProgramCall{"xdg-open", {"/vst3"}}, ProgramCall{"xdg-open", {"/other"}}));
+    EXPECT_THAT(v.calls,
+                ElementsAre(ProgramCall{"xdg-open", {"/vst3"}}, ProgramCall{"xdg-open", {"/other"}}));
 
     // Enter on the table opens too; Ctrl+C copies the paths, one a line.
     v.calls.clear();
@@ -203,7 +207,8 @@ TEST(ResultsView, ExportWritesTheUsageFileAndNeedsTheFilesMode)
     v.window->export_button->click();
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), "{\n  \"plugins\": [],\n  \"missing\": []\n}\n");
+    EXPECT_EQ(written.readAll(),
+              "{\n  \"plugins\": [],\n  \"installed_elsewhere\": [],\n  \"missing\": []\n}\n");
 
     auto names_mode = std::make_shared<ResultsData>(*sample_data());
     names_mode->usage = nullptr;

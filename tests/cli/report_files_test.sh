@@ -25,6 +25,8 @@ for name in Serum_x64 "Tide EQ" "WaveShell-VST 9.6_x64" "Unused One"; do
     make_dll "$root/plugins/VST/$name.dll"
 done
 cp -r "$data/projects" "$data/templates" "$root/"
+# The usage file's dates of last use come from the projects' times.
+find "$root/projects" "$root/templates" -type f -exec touch -d '2024-05-17 12:00:00 UTC' {} +
 # No Reaper resource folder unless a case makes one.
 mkdir "$root/home"
 export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config
@@ -76,6 +78,7 @@ tree)
     ln "$t/A/Delay.dll" "$t/A/Sub/Delay Copy.dll"
     ln -s "$t/B" "$t/B-link"
     cp "$data/tree/song.rpp" "$root/song.rpp"
+    touch -d '2024-05-17 12:00:00 UTC' "$root/song.rpp"
     for usage in csv json; do
         run --match files --reaper-config "$data/tree/reaper" --usage "$root/tree.$usage" \
             --output "$root/tree.txt" --projects "$root/song.rpp" --folders "$t/A" "$t/A/Sub" "$t/B" "$t/B-link/"

@@ -99,6 +99,30 @@ TEST(UsageReport, MatchesTheGoldenFiles)
     }
 }
 
+TEST(UsageReport, FactsAddSizeAndLastUseToEveryRow)
+{
+    PluginUsage usage;
+    usage.plugins = {{{PluginFormat::Vst3, "A.vst3", "/v/A.vst3", {}, {}},
+                      {{"/p/old.rpp", 3, MatchRule::FileName}, {"/p/new.rpp", 5, MatchRule::Identifier}}},
+                     {{PluginFormat::Vst2, "B.dll", "/v/B.dll", {}, {}}, {}}};
+    usage.missing = {{"VST: C (Vendor)", "vst2", "C.dll", {{"/p/gone.rpp", {2}}}}};
+    UsageFacts facts;
+    facts.sizes = {{"/v/A.vst3", 5300}}; // B.dll could not be measured
+    facts.project_times = {{"/p/old.rpp", 951'782'400}, {"/p/new.rpp", 1'741'356'309}};
+
+    EXPECT_EQ(usage_csv_text(usage, &facts),
+              "name,format,file,path,used,status,used_by,size,last_used\n"
+              "A,vst3,A.vst3,/v/A.vst3,yes,used,\"/p/old.rpp (line 3)\n/p/new.rpp (line 5)\",5300,2025-03-07\n"
+              "B,vst2,B.dll,/v/B.dll,no,unused,,,\n"
+              "VST: C (Vendor),vst2,C.dll,,missing,missing,/p/gone.rpp (line 2),,\n");
+    const std::string json = usage_json_text(usage, &facts);
+    EXPECT_NE(json.find("\"used_by\": [\n        {\n          \"project\": \"/p/old.rpp\""), std::string::npos);
+    EXPECT_NE(json.find("      \"size\": 5300,\n      \"last_used\": \"2025-03-07\"\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("      \"size\": null,\n      \"last_used\": null\n"), std::string::npos) << json;
+    // Without facts, the file is as before.
+    EXPECT_EQ(usage_csv_text(usage).substr(0, 42), "name,format,file,path,used,status,used_by\n");
+}
+
 TEST(UsageReport, CountsEveryPathAndNamesTheCacheRead)
 {
     const auto at = [](std::string folder, std::string file) {

@@ -39,7 +39,8 @@ TEST(UsageRows, InstalledEntriesThenMissingWithVendorsUsesAndRules)
                       "Pianoteq 8.vst3",
                       {{"/a.rpp", {7}}, {"/c.rpp", {1, 3}}}},
                      {"", "vst2", "Nameless.dll", {{"/b.rpp", {5}}}}};
-    usage.installed_elsewhere = {{"VST: ReaEQ (Cockos)", "vst2", "reaeq.dll", "reaeq.dll", {{"/b.rpp", {8}}}}};
+    usage.installed_elsewhere = {
+        {"VST: ReaEQ (Cockos)", "vst2", "reaeq.dll", "reaeq.dll", {{"/b.rpp", {8}}}}};
     PluginCache cache;
     // The cache's key is the mangled file name, whatever its letters' case.
     cache.files = {cached("pro_q_3.vst3", "Pro-Q 3 (FabFilter)"),
