@@ -22,6 +22,10 @@ add_library(vireloup_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/image_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resource_dir.cpp
 )
+# The holding folder's actions: its disk side is POSIX only so far.
+if(NOT WIN32)
+  target_sources(vireloup_gui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/holding_actions.cpp)
+endif()
 target_include_directories(vireloup_gui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vireloup_gui PUBLIC vireloup_core Qt6::Widgets Qt6::Concurrent)
 

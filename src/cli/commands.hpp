@@ -21,6 +21,8 @@ void register_analyze_command(CLI::App& app, Action& run);
 void register_scan_command(CLI::App& app, Action& run);
 void register_report_command(CLI::App& app, Action& run);
 void register_cache_command(CLI::App& app, Action& run);
+// hold, restore and held: the holding folder (POSIX systems so far).
+void register_holding_commands(CLI::App& app, Action& run);
 
 // The whole program, on arguments in UTF-8; returns the exit status. Each
 // system's entry point (entry_posix.cpp, entry_windows.cpp) calls it.

@@ -1,0 +1,317 @@
+#include "cli/commands.hpp"
+#include "cli/standard_output.hpp"
+#include "common/path_text.hpp"
+#include "holding/held_path.hpp"
+#include "holding/holding_folder.hpp"
+#include "holding/usage_rows.hpp"
+#include "inventory/plugin_entry_at.hpp"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace vireloup::cli {
+
+namespace {
+
+std::string parent_folder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The absolute path in plain form; a ".." is resolved through the folder
+// that holds the entry, the entry's own name kept (a link stays the link).
+std::string plain_absolute(const std::string& given)
+{
+    std::string path = absolute_path(given);
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    if (path.find("/..") == std::string::npos) {
+        return path;
+    }
+    std::error_code error;
+    const auto folder = std::filesystem::canonical(to_fs_path(parent_folder(path)), error);
+    if (error) {
+        return path;
+    }
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string resolved = from_fs_path(folder);
+    return name == ".." ? from_fs_path(folder.parent_path()) : (resolved == "/" ? "" : resolved) + "/" + name;
+}
+
+// A test hook: VIRELOUP_HOLDING_STOP_AT=STEP kills the program outright
+// after that step of a move, as a crash or a power cut would end it.
+StepHook stop_point_from_environment()
+{
+    const char* step = std::getenv("VIRELOUP_HOLDING_STOP_AT");
+    if (step == nullptr || *step == '\0') {
+        return nullptr;
+    }
+    return [stop = std::string(step)](std::string_view done) {
+        if (done == stop) {
+            ::kill(::getpid(), SIGKILL);
+        }
+    };
+}
+
+// One line on standard error, rewritten for each entry, when it is a terminal.
+class ProgressLine {
+public:
+    ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) {}
+    ~ProgressLine() { clear(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void show(const std::string& verb, std::size_t done, std::size_t total, const std::string& path)
+    {
+        if (shown_) {
+            std::cerr << "\r\033[K" << verb << ' ' << done << " of " << total << ": " << path << std::flush;
+            dirty_ = true;
+        }
+    }
+    void clear()
+    {
+        if (dirty_) {
+            std::cerr << "\r\033[K" << std::flush;
+            dirty_ = false;
+        }
+    }
+
+private:
+    bool shown_;
+    bool dirty_ = false;
+};
+
+// Opens the holding folder, settling what a stopped program left in flight,
+// and names what was settled on standard error.
+std::optional<HoldingFolder> open_holding(const std::string& folder, HoldingDisk& disk)
+{
+    std::vector<std::string> recovered;
+    HoldingOptions options;
+    options.after_step = stop_point_from_environment();
+    auto opened = HoldingFolder::open(folder, disk, std::move(options), recovered);
+    for (const std::string& line : recovered) {
+        std::cerr << "vireloup-cli: " << folder << ": a move was in flight: " << line << '\n';
+    }
+    if (!opened) {
+        std::cerr << "vireloup-cli: " << opened.error() << '\n';
+        return std::nullopt;
+    }
+    return std::move(*opened);
+}
+
+struct HoldOptions {
+    std::string to;
+    std::string unused;
+    std::vector<std::string> paths;
+};
+
+int hold_entries(const HoldOptions& options)
+{
+    bool all_done = true;
+    std::vector<std::string> entries;
+    // The folders Reaper's scan reads hold every listed entry: the holding
+    // folder must lie outside each one.
+    std::vector<std::string> plugin_folders;
+    if (!options.unused.empty()) {
+        const auto rows = read_usage_rows_file(options.unused);
+        if (!rows) {
+            std::cerr << "vireloup-cli: " << rows.error() << '\n';
+            return exit_failure;
+        }
+        for (const std::string& path : rows->all) {
+            plugin_folders.push_back(parent_folder(plain_absolute(path)));
+        }
+        for (const std::string& path : rows->unused) {
+            entries.push_back(plain_absolute(path));
+        }
+    }
+    for (const std::string& path : options.paths) {
+        entries.push_back(plain_absolute(path));
+        plugin_folders.push_back(parent_folder(entries.back()));
+    }
+    const std::string folder = plain_absolute(options.to);
+    for (const std::string& plugin_folder : plugin_folders) {
+        if (path_is_within(folder, plugin_folder)) {
+            std::cerr << "vireloup-cli: " << folder << ": refused as a holding folder: it lies inside "
+                      << plugin_folder << ", which Reaper's plug-in scan reads\n";
+            return exit_failure;
+        }
+    }
+    std::error_code error;
+    std::filesystem::create_directories(to_fs_path(folder), error);
+    if (error) {
+        std::cerr << "vireloup-cli: " << folder << ": " << error.message() << '\n';
+        return exit_failure;
+    }
+
+    const std::unique_ptr<HoldingDisk> disk = system_holding_disk();
+    std::optional<HoldingFolder> holding = open_holding(folder, *disk);
+    if (!holding) {
+        return exit_failure;
+    }
+    std::set<std::string> already_held;
+    for (const JournalRecord& record : holding->held()) {
+        already_held.insert(record.original);
+    }
+    std::size_t held = 0;
+    ProgressLine progress;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& entry = entries[i];
+        progress.show("holding", i + 1, entries.size(), entry);
+        if (already_held.contains(entry)) {
+            ++held; // a second run over the same list: nothing left to do
+            continue;
+        }
+        std::error_code missing;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(to_fs_path(entry), missing))) {
+            progress.clear();
+            std::cerr << "vireloup-cli: " << entry << ": nothing there to hold\n";
+            all_done = false;
+            continue;
+        }
+        if (!plugin_entry_format(entry)) {
+            progress.clear();
+            std::cerr
+                << "vireloup-cli: " << entry
+                << ": refused: not a plug-in entry (by its name, and for .dll and .so by its contents)\n";
+            all_done = false;
+            continue;
+        }
+        if (const auto moved = holding->hold(entry); !moved) {
+            progress.clear();
+            std::cerr << "vireloup-cli: " << moved.error() << '\n';
+            all_done = false;
+            continue;
+        }
+        ++held;
+    }
+    progress.clear();
+    errno = 0;
+    std::cout << "Moved " << held << " of " << entries.size() << " plug-in entries to " << folder
+              << ". Reaper no longer finds them at its next plug-in scan; "
+              << "\"vireloup-cli restore " << folder << "\" puts them back.\n";
+    return finish_standard_output() && all_done ? exit_ok : exit_failure;
+}
+
+// The holding folder named on the command line, which must exist.
+std::optional<HoldingFolder> open_existing_holding(const std::string& given_folder, HoldingDisk& disk)
+{
+    const std::string folder = plain_absolute(given_folder);
+    if (!std::filesystem::is_directory(to_fs_path(folder))) {
+        std::cerr << "vireloup-cli: " << folder << ": no such holding folder\n";
+        return std::nullopt;
+    }
+    return open_holding(folder, disk);
+}
+
+int restore_entries(const std::string& given_folder, const std::vector<std::string>& given)
+{
+    const std::unique_ptr<HoldingDisk> disk = system_holding_disk();
+    std::optional<HoldingFolder> holding = open_existing_holding(given_folder, *disk);
+    if (!holding) {
+        return exit_failure;
+    }
+    std::vector<std::string> originals;
+    if (given.empty()) {
+        for (const JournalRecord& record : holding->held()) {
+            originals.push_back(record.original);
+        }
+    } else {
+        for (const std::string& path : given) {
+            originals.push_back(plain_absolute(path));
+        }
+    }
+    bool all_done = true;
+    std::size_t restored = 0;
+    ProgressLine progress;
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        progress.show("restoring", i + 1, originals.size(), originals[i]);
+        if (const auto moved = holding->restore(originals[i]); !moved) {
+            progress.clear();
+            std::cerr << "vireloup-cli: " << moved.error() << '\n';
+            all_done = false;
+            continue;
+        }
+        ++restored;
+    }
+    progress.clear();
+    errno = 0;
+    std::cout << "Restored " << restored << " of " << originals.size()
+              << " plug-in entries. Reaper finds them again at its next plug-in scan.\n";
+    return finish_standard_output() && all_done ? exit_ok : exit_failure;
+}
+
+int print_held(const std::string& given_folder)
+{
+    const std::unique_ptr<HoldingDisk> disk = system_holding_disk();
+    std::optional<HoldingFolder> holding = open_existing_holding(given_folder, *disk);
+    if (!holding) {
+        return exit_failure;
+    }
+    nlohmann::ordered_json listing = nlohmann::ordered_json::array();
+    for (const JournalRecord& record : holding->held()) {
+        listing.push_back({{"original", record.original},
+                           {"held", holding->held_path(record)},
+                           {"bytes", record.bytes},
+                           {"held_at", record.held_at}});
+    }
+    errno = 0;
+    std::cout << listing.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    return finish_standard_output() ? exit_ok : exit_failure;
+}
+
+} // namespace
+
+void register_holding_commands(CLI::App& app, Action& run)
+{
+    auto* hold = app.add_subcommand(
+        "hold", "Move plug-in entries (files or whole bundles) into a holding folder, out of Reaper's sight");
+    auto hold_options = std::make_shared<HoldOptions>();
+    hold->add_option("--to", hold_options->to, "The holding folder (made when missing)")
+        ->required()
+        ->type_name("FOLDER");
+    hold->add_option(
+            "--unused", hold_options->unused,
+            "Every plug-in that this usage file (JSON, from report --match files --usage) marks unused")
+        ->type_name("USAGE.json");
+    hold->add_option("paths", hold_options->paths, "Plug-in entries to move")->type_name("PATH");
+    hold->callback([&run, hold, hold_options] {
+        if (hold_options->paths.empty() && hold_options->unused.empty()) {
+            throw CLI::ValidationError("hold", "name the entries to move, or give --unused USAGE.json");
+        }
+        (void)hold;
+        run = [hold_options] { return hold_entries(*hold_options); };
+    });
+
+    auto* restore = app.add_subcommand(
+        "restore", "Move held entries back to their original paths: all of them, or those named");
+    auto folder = std::make_shared<std::string>();
+    auto originals = std::make_shared<std::vector<std::string>>();
+    restore->add_option("folder", *folder, "The holding folder")->required()->type_name("FOLDER");
+    restore->add_option("originals", *originals, "Original paths of the entries to put back (default: all)")
+        ->type_name("ORIGINAL_PATH");
+    restore->callback([&run, folder, originals] {
+        run = [folder, originals] { return restore_entries(*folder, *originals); };
+    });
+
+    auto* held = app.add_subcommand(
+        "held", "Print what a holding folder holds as a JSON array of {original, held, bytes, held_at}");
+    auto held_folder = std::make_shared<std::string>();
+    held->add_option("folder", *held_folder, "The holding folder")->required()->type_name("FOLDER");
+    held->callback([&run, held_folder] { run = [held_folder] { return print_held(*held_folder); }; });
+}
+
+} // namespace vireloup::cli

@@ -1,0 +1,139 @@
+#include "holding/held_path.hpp"
+
+#include <cctype>
+#include <vector>
+
+namespace vireloup {
+
+namespace {
+
+bool is_separator(char c, Platform platform)
+{
+    return c == '/' || (platform == Platform::Windows && c == '\\');
+}
+
+std::expected<std::vector<std::string_view>, std::string> components(std::string_view path, Platform platform)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !is_separator(path[end], platform)) {
+            ++end;
+        }
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            return std::unexpected(std::string("a \"..\" component"));
+        }
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string joined(const std::vector<std::string_view>& parts)
+{
+    std::string text;
+    for (const std::string_view part : parts) {
+        if (!text.empty()) {
+            text += '/';
+        }
+        text += part;
+    }
+    return text;
+}
+
+std::expected<std::string, std::string> relative_form(std::string_view path, Platform platform)
+{
+    if (path.find('\0') != std::string_view::npos) {
+        return std::unexpected(std::string("a NUL byte"));
+    }
+    std::vector<std::string_view> head;
+    std::string drive;
+    if (platform == Platform::Windows) {
+        // "\\?\C:\..." and "\\?\UNC\server\share\..." name the same as the short forms.
+        if (path.starts_with("\\\\?\\") || path.starts_with("//?/")) {
+            path.remove_prefix(4);
+            if (path.size() >= 4 && (path.substr(0, 3) == "UNC" || path.substr(0, 3) == "unc") &&
+                is_separator(path[3], platform)) {
+                path.remove_prefix(4);
+                drive = "UNC";
+            }
+        } else if (path.size() >= 2 && is_separator(path[0], platform) && is_separator(path[1], platform)) {
+            path.remove_prefix(2);
+            drive = "UNC";
+        }
+        if (drive.empty()) {
+            if (path.size() < 3 || std::isalpha(static_cast<unsigned char>(path[0])) == 0 || path[1] != ':' ||
+                !is_separator(path[2], platform)) {
+                return std::unexpected(std::string("not an absolute path with a drive"));
+            }
+            drive = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+            path.remove_prefix(2);
+        }
+    } else if (path.empty() || path[0] != '/') {
+        return std::unexpected(std::string("not an absolute path"));
+    }
+    auto parts = components(path, platform);
+    if (!parts) {
+        return std::unexpected(parts.error());
+    }
+    if (parts->empty()) {
+        return std::unexpected(std::string("a root"));
+    }
+    if (drive == "UNC" && parts->size() < 3) {
+        return std::unexpected(std::string("a share itself, or less"));
+    }
+    std::string text = drive;
+    const std::string rest = joined(*parts);
+    if (!text.empty() && !rest.empty()) {
+        text += '/';
+    }
+    return text + rest;
+}
+
+} // namespace
+
+std::expected<std::string, std::string> held_relative_path(std::string_view original, Platform platform)
+{
+    auto relative = relative_form(original, platform);
+    if (!relative) {
+        return std::unexpected(std::string(original) + ": no place in a holding folder (" + relative.error() +
+                               ")");
+    }
+    const std::size_t slash = relative->find('/');
+    const std::string_view first = std::string_view(*relative).substr(0, slash);
+    if (first == journal_name) {
+        return std::unexpected(std::string(original) + ": no place in a holding folder (a name the " +
+                               "holding folder keeps for itself)");
+    }
+    if (relative->ends_with(partial_suffix)) {
+        return std::unexpected(std::string(original) + ": no place in a holding folder (a name ending in " +
+                               std::string(partial_suffix) + ")");
+    }
+    return relative;
+}
+
+std::string held_location(const std::string& folder, const std::string& relative)
+{
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    return path + relative;
+}
+
+bool path_is_within(std::string_view inner, std::string_view outer)
+{
+    while (outer.size() > 1 && outer.back() == '/') {
+        outer.remove_suffix(1);
+    }
+    if (!inner.starts_with(outer)) {
+        return false;
+    }
+    return inner.size() == outer.size() || outer == "/" || inner[outer.size()] == '/';
+}
+
+} // namespace vireloup

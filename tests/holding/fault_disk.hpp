@@ -1,0 +1,82 @@
+#pragma once
+
+#include "holding/holding_disk.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace vireloup::testing {
+
+// Thrown where the program is to stop dead: nothing after it runs, as after a
+// crash or a kill; what is on the disk stays as it is.
+struct Stopped {};
+
+// The system's disk, with faults a test asks for.
+class FaultDisk : public HoldingDisk {
+public:
+    FaultDisk() : real_(system_holding_disk()) {}
+
+    bool force_copy = false;          // as if every move crossed file systems
+    bool stop_in_copy = false;        // copies about half, then stops
+    bool stop_in_remove = false;      // removes part of the source, then stops
+    int copy_error = 0;               // copies about half, then fails with this errno value
+    bool refuse_first_rename = false; // as two mounts of one file system do (EXDEV)
+
+    [[nodiscard]] bool exists(const std::string& path) const override { return real_->exists(path); }
+    std::expected<bool, std::string> same_file_system(const std::string& path,
+                                                      const std::string& folder) override
+    {
+        if (force_copy) {
+            return false;
+        }
+        return real_->same_file_system(path, folder);
+    }
+    std::expected<void, std::string> check_removable(const std::string& path) override
+    {
+        return real_->check_removable(path);
+    }
+    std::expected<void, std::string> make_folders(const std::string& path) override
+    {
+        return real_->make_folders(path);
+    }
+    std::expected<void, std::string> rename(const std::string& from, const std::string& to) override
+    {
+        if (std::exchange(refuse_first_rename, false)) {
+            return std::unexpected(from + ": Invalid cross-device link");
+        }
+        return real_->rename(from, to);
+    }
+    std::expected<void, std::string> copy_tree(const std::string& from, const std::string& to) override;
+    std::expected<TreeDigest, std::string> digest(const std::string& path) override
+    {
+        return real_->digest(path);
+    }
+    std::expected<void, std::string> flush_tree(const std::string& path) override
+    {
+        return real_->flush_tree(path);
+    }
+    std::expected<void, std::string> remove_tree(const std::string& path) override;
+    void prune_empty_folders(const std::string& folder, const std::string& top) override
+    {
+        real_->prune_empty_folders(folder, top);
+    }
+    std::expected<std::string, std::string> read_journal(const std::string& path,
+                                                         std::uint64_t limit) override
+    {
+        return real_->read_journal(path, limit);
+    }
+    std::expected<void, std::string> write_journal(const std::string& path, const std::string& text) override
+    {
+        return real_->write_journal(path, text);
+    }
+    std::expected<std::shared_ptr<void>, std::string> lock_folder(const std::string& folder) override
+    {
+        return real_->lock_folder(folder);
+    }
+
+private:
+    std::unique_ptr<HoldingDisk> real_;
+};
+
+} // namespace vireloup::testing

@@ -1,0 +1,214 @@
+// The pure parts: where an entry goes, the journal's text, the hash.
+#include "compare/usage_file.hpp"
+#include "holding/held_path.hpp"
+#include "holding/journal.hpp"
+#include "holding/sha256.hpp"
+#include "holding/usage_rows.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vireloup {
+namespace {
+
+TEST(HeldPath, EachSystemsAbsolutePathsBecomeRelative)
+{
+    struct Case {
+        Platform platform;
+        const char* original;
+        const char* held; // nullptr: refused
+    };
+    for (const Case& c : {
+             Case{Platform::Linux, "/usr/lib/vst/a.so", "usr/lib/vst/a.so"},
+             Case{Platform::Linux, "//usr/./lib//vst/a.so/", "usr/lib/vst/a.so"},
+             Case{Platform::Linux, "/a.so", "a.so"},
+             Case{Platform::Linux, "/usr/lib/C:\\x.dll", "usr/lib/C:\\x.dll"},
+             Case{Platform::MacOS, "/Library/Audio/Plug-Ins/VST3/A.vst3",
+                  "Library/Audio/Plug-Ins/VST3/A.vst3"},
+             Case{Platform::Windows, "C:\\Program Files\\VST\\a.dll", "C/Program Files/VST/a.dll"},
+             Case{Platform::Windows, "d:/VST/a.dll", "D/VST/a.dll"},
+             Case{Platform::Windows, "\\\\nas\\audio\\VST\\a.dll", "UNC/nas/audio/VST/a.dll"},
+             Case{Platform::Windows, "\\\\?\\C:\\VST\\a.dll", "C/VST/a.dll"},
+             Case{Platform::Windows, "\\\\?\\UNC\\nas\\audio\\a.dll", "UNC/nas/audio/a.dll"},
+             Case{Platform::Linux, "usr/lib/a.so", nullptr},
+             Case{Platform::Linux, "/", nullptr},
+             Case{Platform::Linux, "", nullptr},
+             Case{Platform::Linux, "/usr/../etc/a.so", nullptr},
+             Case{Platform::Linux, "/vireloup-holding.json", nullptr},
+             Case{Platform::Linux, "/x/a.so.vireloup-partial", nullptr},
+             Case{Platform::Windows, "C:x.dll", nullptr},
+             Case{Platform::Windows, "C:\\", nullptr},
+             Case{Platform::Windows, "\\VST\\a.dll", nullptr},
+             Case{Platform::Windows, "\\\\nas\\audio", nullptr},
+             Case{Platform::Windows, "C:\\VST\\..\\a.dll", nullptr},
+         }) {
+        SCOPED_TRACE(c.original);
+        const auto held = held_relative_path(c.original, c.platform);
+        if (c.held == nullptr) {
+            ASSERT_FALSE(held) << *held;
+            EXPECT_NE(held.error().find("no place in a holding folder"), std::string::npos);
+        } else {
+            ASSERT_TRUE(held) << held.error();
+            EXPECT_EQ(*held, c.held);
+        }
+    }
+    // A NUL inside the text, not only at its end.
+    EXPECT_FALSE(held_relative_path(std::string_view("/x/a\0b.so", 9), Platform::Linux));
+}
+
+TEST(HeldPath, WithinComparesWholeComponents)
+{
+    EXPECT_TRUE(path_is_within("/a/b", "/a"));
+    EXPECT_TRUE(path_is_within("/a/b", "/a/"));
+    EXPECT_TRUE(path_is_within("/a", "/a"));
+    EXPECT_TRUE(path_is_within("/a", "/"));
+    EXPECT_FALSE(path_is_within("/ab", "/a"));
+    EXPECT_FALSE(path_is_within("/a", "/a/b"));
+}
+
+JournalRecord record(std::string original, MoveDirection direction, MoveStage stage, MoveMethod method)
+{
+    JournalRecord r;
+    r.held = original.substr(1);
+    r.original = std::move(original);
+    r.bytes = 18'446'744'073'709'551'615ULL;
+    r.hash = std::string(64, 'a');
+    r.held_at = "2026-12-16T18:10:03Z";
+    r.direction = direction;
+    r.stage = stage;
+    r.method = method;
+    return r;
+}
+
+TEST(Journal, EveryStateReadsBackAsWritten)
+{
+    Journal journal;
+    journal.records.push_back(record("/p/a.so", MoveDirection::hold, MoveStage::settled, MoveMethod::rename));
+    int n = 0;
+    for (const MoveDirection direction : {MoveDirection::hold, MoveDirection::restore}) {
+        for (const MoveStage stage :
+             {MoveStage::planned, MoveStage::copying, MoveStage::copied, MoveStage::source_removed}) {
+            journal.records.push_back(record("/p/\xC3\xA9t\xC3\xA9 " + std::to_string(n++) + ".vst3",
+                                             direction, stage, MoveMethod::copy));
+        }
+    }
+    const std::string text = journal_text(journal);
+    EXPECT_NE(text.find("\"state\": \"held\""), std::string::npos);
+    EXPECT_NE(text.find("\"state\": \"restore-source-removed\""), std::string::npos);
+    const auto read = parse_journal(text);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, journal);
+}
+
+TEST(Journal, DamageIsNamedNotGuessedAround)
+{
+    const std::string good_entry = R"({"original": "/p/a.so", "held": "p/a.so", "bytes": 1, "hash": "h",
+        "held_at": "t", "state": "held", "method": "rename"})";
+    const auto document = [](const std::string& entries) {
+        return R"({"vireloup_holding_folder": 1, "entries": [)" + entries + "]}";
+    };
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string entry = good_entry;
+        entry.replace(entry.find(from), from.size(), to);
+        return document(entry);
+    };
+    ASSERT_TRUE(parse_journal(document(good_entry)));
+    struct Case {
+        std::string text;
+        const char* says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", "no JSON"},
+             {"\xEF\xBB\xBF" + document(""), "byte-order mark"},
+             {"[]", "no JSON object"},
+             {R"({"entries": []})", "not one this version"},
+             {R"({"vireloup_holding_folder": 1})", "no list of entries"},
+             {document("3"), "no object"},
+             {with("\"bytes\": 1", "\"bytes\": -1"), "without its"},
+             {with("\"hash\": \"h\",", ""), "without its"},
+             {with("\"held\"", "\"held\": 5, \"x\""), "without its"},
+             {with("\"state\": \"held\"", "\"state\": \"gone\""), "unknown state"},
+             {with("\"method\": \"rename\"", "\"method\": \"move\""), "unknown method"},
+             {with("\"p/a.so\"", "\"../etc/passwd\""), "leaves the holding folder"},
+             {with("\"p/a.so\"", "\"p/../../x\""), "leaves the holding folder"},
+             {with("\"p/a.so\"", "\"/etc/passwd\""), "leaves the holding folder"},
+             {with("\"p/a.so\"", "\"vireloup-holding.json\""), "leaves the holding folder"},
+             {document(good_entry + "," + good_entry), "two entries for /p/a.so"},
+         }) {
+        SCOPED_TRACE(c.text);
+        const auto read = parse_journal(c.text);
+        ASSERT_FALSE(read);
+        EXPECT_NE(read.error().find(c.says), std::string::npos) << read.error();
+    }
+}
+
+TEST(Sha256, KnownDigestsFedInAnyPieces)
+{
+    struct Case {
+        std::string text;
+        const char* digest;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+             {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+             {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+             {std::string(1'000'000, 'a'),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+             {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
+         }) {
+        for (const std::size_t piece :
+             {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{100'000}}) {
+            SCOPED_TRACE(std::to_string(c.text.size()) + " bytes in pieces of " + std::to_string(piece));
+            Sha256 hash;
+            for (std::size_t at = 0; at < c.text.size(); at += piece) {
+                hash.add(std::string_view(c.text).substr(at, piece));
+            }
+            EXPECT_EQ(hash.hex_digest(), c.digest);
+        }
+    }
+}
+
+} // namespace
+} // namespace vireloup
+
+namespace vireloup {
+namespace {
+
+TEST(UsageRows, UnusedRowsOfAFilesModeUsageFile)
+{
+    const auto rows = read_usage_rows(R"({
+      "plugins": [
+        {"name": "A", "format": "vst3", "file": "A.vst3", "path": "/p/A.vst3", "used": false, "used_by": [], "size": 3},
+        {"name": "B", "format": "clap", "file": "B.clap", "path": "/p/B.clap", "used": true, "used_by": []},
+        {"name": "C", "format": "vst2", "file": "C.dll", "path": "/q/C.dll", "used": false, "used_by": []}
+      ],
+      "installed_elsewhere": [{"description": "VST: ReaEQ", "file": "reaeq.dll", "cache_key": "reaeq.dll"}],
+      "missing": [{"description": "VST: Gone", "file": "gone.dll"}]
+    })");
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_EQ(rows->unused, (std::vector<std::string>{"/p/A.vst3", "/q/C.dll"}));
+    EXPECT_EQ(rows->all, (std::vector<std::string>{"/p/A.vst3", "/p/B.clap", "/q/C.dll"}));
+    for (const char* bad :
+         {"[]", "{\"plugins\": {}}", "{\"plugins\": [{\"path\": \"/p/A\", \"used\": \"no\"}]}",
+          "{\"plugins\": [{\"path\": \"\", \"used\": false}]}", "{\"plugins\": [{\"used\": false}]}",
+          "{\"plugins\": [5]}", "{"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(read_usage_rows(bad));
+    }
+}
+
+// What the usage writer writes, the reader reads: the two stay in step.
+TEST(UsageRows, ReadsWhatTheUsageWriterWrites)
+{
+    PluginUsage usage;
+    usage.plugins.push_back({InstalledPlugin{PluginFormat::Clap, "Echo.clap", "/p/Echo.clap", {}, {}}, {}});
+    usage.plugins.push_back(
+        {InstalledPlugin{PluginFormat::Vst3, "Synth.vst3", "/p/Synth.vst3", {}, {}}, {{"/s/a.rpp", 3}}});
+    const auto rows = read_usage_rows(usage_json_text(usage));
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_EQ(rows->unused, std::vector<std::string>{"/p/Echo.clap"});
+    EXPECT_EQ(rows->all.size(), 2U);
+}
+
+} // namespace
+} // namespace vireloup
