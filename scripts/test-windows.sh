@@ -8,6 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# Wine takes the file names' encoding from the locale: without one (a bare
+# environment) names outside ASCII do not reach the programs intact.
+export LC_ALL=C.UTF-8
 
 bash scripts/install-deps-windows.sh
 # ICU's folder: VIRELOUP_ICU_WINDOWS_DIR keeps it out of the build tree, so
@@ -61,13 +64,21 @@ check() { # name, then the command whose status says whether the two agree
 # Windows paths on Wine's Z: drive written as the POSIX paths they are.
 posix_paths() { tr -d '\r' | sed -e 's#Z:\\\\#/#g; s#Z:\\#/#g' -e '/"path"/ s#\\\\#/#g' -e '/Path:/ s#\\#/#g'; }
 
-# analyze on every project of the shared corpus: the same JSON.
+# analyze on the project's own examples, and on every project of the shared
+# corpus when it is there: the same JSON.
+same_analysis() { # name, folder
+  local name=$1 folder=$2 projects
+  mapfile -t projects < <(cd "$folder" && ls)
+  (cd "$folder" && "$linux_cli" analyze "${projects[@]}" >"$work/linux-analyze.json" 2>&1 || true)
+  (cd "$folder" && "$wine" "$windows_cli" analyze "${projects[@]}" >"$work/windows-analyze.json" 2>&1 || true)
+  check "analyze on ${#projects[@]} $name" cmp -s "$work/linux-analyze.json" "$work/windows-analyze.json"
+}
+same_analysis "example projects" "$root/examples/projects"
 corpus=$root/../shared/corpus/rpp
 if [ -d "$corpus" ]; then
-  mapfile -t projects < <(cd "$corpus" && ls)
-  (cd "$corpus" && "$linux_cli" analyze "${projects[@]}" >"$work/linux-analyze.json" 2>&1 || true)
-  (cd "$corpus" && "$wine" "$windows_cli" analyze "${projects[@]}" >"$work/windows-analyze.json" 2>&1 || true)
-  check "analyze on ${#projects[@]} corpus projects" cmp -s "$work/linux-analyze.json" "$work/windows-analyze.json"
+  same_analysis "corpus projects" "$corpus"
+else
+  echo "Not compared: analyze on the shared corpus ($corpus is missing)"
 fi
 
 # scan and report on a generated plug-in tree, reached through Z: under Wine.

@@ -19,6 +19,24 @@ OpenCommand report_open_command(Platform platform, const QString& path)
     return {OpenCommand::Kind::Program, QStringLiteral("xdg-open"), {path}};
 }
 
+OpenCommand folder_open_command(Platform platform, const QString& path)
+{
+    switch (platform) {
+    case Platform::Windows: {
+        QString native = path;
+        native.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        return {OpenCommand::Kind::Program, QStringLiteral("explorer"), {QStringLiteral("/select,"), native}};
+    }
+    case Platform::MacOS:
+        return {OpenCommand::Kind::Program, QStringLiteral("open"), {QStringLiteral("-R"), path}};
+    case Platform::Linux:
+        break;
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    return {OpenCommand::Kind::Program, QStringLiteral("xdg-open"), {folder}};
+}
+
 QString opener_name(const OpenCommand& command)
 {
     return command.kind == OpenCommand::Kind::ShellOpen ? QStringLiteral("the desktop") : command.program;
