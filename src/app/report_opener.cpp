@@ -1,5 +1,7 @@
 #include "app/report_opener.hpp"
 
+#include "app/file_types.hpp"
+
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
@@ -22,11 +24,9 @@ OpenCommand report_open_command(Platform platform, const QString& path)
 OpenCommand folder_open_command(Platform platform, const QString& path)
 {
     switch (platform) {
-    case Platform::Windows: {
-        QString native = path;
-        native.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        return {OpenCommand::Kind::Program, QStringLiteral("explorer"), {QStringLiteral("/select,"), native}};
-    }
+    case Platform::Windows:
+        return {OpenCommand::Kind::Program, QStringLiteral("explorer"),
+                {QStringLiteral("/select,"), system_path(path, platform)}};
     case Platform::MacOS:
         return {OpenCommand::Kind::Program, QStringLiteral("open"), {QStringLiteral("-R"), path}};
     case Platform::Linux:

@@ -79,8 +79,14 @@ TEST(ReportOpener, NoOpenerInstalledIsAFailureThatNamesIt)
 TEST(StartOpenCommand, StartedProgramReturnsAtOnceAndSaysNothing)
 {
     std::ostringstream errors;
-    // `true` ignores its argument and ends; it runs detached, so nobody waits.
-    EXPECT_TRUE(start_open_command({Kind::Program, "true", {"/tmp/report.txt"}}, errors));
+    // A program that ignores its argument and ends; it runs detached, so
+    // nobody waits.
+#ifdef _WIN32
+    const OpenCommand ends_at_once{Kind::Program, "cmd", {"/c", "exit"}};
+#else
+    const OpenCommand ends_at_once{Kind::Program, "true", {"/tmp/report.txt"}};
+#endif
+    EXPECT_TRUE(start_open_command(ends_at_once, errors));
     EXPECT_EQ(errors.str(), "");
 }
 
