@@ -180,12 +180,10 @@ void show_results(RPPPluginExtractorApp& app, WaitingState& waiting, const std::
 
 using WriteResult = std::expected<void, std::string>;
 
-// What the files mode gives the results box.
-struct FilesModeResult {
-    WriteResult written;
+// What the files mode's matching gives its report and the results box.
+struct MatchedUsage {
+    PluginUsage usage;
     UsageSummary summary;
-    std::size_t missing = 0;
-    std::size_t unreadable = 0; // analysed projects whose FX instances could not be read
 };
 
 // The analysed projects' FX instances: those kept by the analysis, the others
@@ -242,36 +240,42 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     }
 
     stage("Comparison in progress...");
-    const auto outcome = run_stage<FilesModeResult>(
-        app.work, "comparing",
-        [installed, projects, read_cache = app.services.read_cache, report_path,
-         clock = app.services.clock](std::stop_token) {
+    const auto matched = shared_result(run_stage<MatchedUsage>(
+        app.work, "comparing", [installed, projects, read_cache = app.services.read_cache](std::stop_token) {
             // Offline instances count as used: the window has no choice for it.
             const PluginCache cache = read_cache ? read_cache() : PluginCache{};
-            const PluginUsage usage = match_plugin_usage(projects->first, *installed, cache);
+            PluginUsage usage = match_plugin_usage(projects->first, *installed, cache);
             UsageSummary summary = summarize_usage(usage);
-            WriteResult written = export_usage_report(usage, summary, report_path, *clock);
-            return FilesModeResult{std::move(written), std::move(summary), usage.missing.size(),
-                                   projects->second};
-        });
-    if (!outcome) {
+            return MatchedUsage{std::move(usage), std::move(summary)};
+        }));
+    if (!matched) {
         waiting.abandon();
         return std::nullopt;
     }
-    if (!outcome->written) {
-        app.dialogs().show_error(QStringLiteral("Error"),
-                                 QStringLiteral("Unable to write output file:\n") +
-                                     QString::fromStdString(outcome->written.error()));
+
+    // A write stage: closing the window lets it finish before the program ends.
+    const auto written = run_stage<WriteResult>(
+        app.work, "writing the report",
+        [matched, report_path, clock = app.services.clock](std::stop_token) {
+            return export_usage_report(matched->usage, matched->summary, report_path, *clock);
+        },
+        Writes::File);
+    if (!written) {
+        waiting.abandon();
         return std::nullopt;
     }
-    if (outcome->unreadable > 0) {
-        app.dialogs().show_warning(
-            QStringLiteral("Warning"),
-            QStringLiteral("%1 file(s) could not be analyzed").arg(outcome->unreadable));
+    if (!*written) {
+        app.dialogs().show_error(QStringLiteral("Error"), QStringLiteral("Unable to write output file:\n") +
+                                                              QString::fromStdString(written->error()));
+        return std::nullopt;
     }
-    const UsageSummary& summary = outcome->summary;
+    if (const std::size_t unreadable = projects->second; unreadable > 0) {
+        app.dialogs().show_warning(QStringLiteral("Warning"),
+                                   QStringLiteral("%1 file(s) could not be analyzed").arg(unreadable));
+    }
+    const UsageSummary& summary = matched->summary;
     return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
-                        outcome->missing);
+                        matched->usage.missing.size());
 }
 
 } // namespace

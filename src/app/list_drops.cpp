@@ -63,13 +63,21 @@ std::vector<Dropped> local_items(const QList<QUrl>& urls)
     return items;
 }
 
-// The projects of a drop, in drop order: a project file as it is, a folder
-// as the projects below it. Runs on a worker thread.
-std::vector<std::string> projects_of(const std::vector<Dropped>& items, bool with_templates,
-                                     const ProjectLister& list, const std::stop_token& stop,
-                                     std::atomic<std::size_t>& taken)
-{
+// What a drop holds at step 1.
+struct DroppedProjects {
+    // In drop order: a project file as it is, a folder as the projects below it.
     std::vector<std::string> projects;
+    // The dropped folders, and the folders below them at any depth, that
+    // could not be listed: their projects are missing.
+    std::vector<std::string> unlisted_folders;
+};
+
+// Runs on a worker thread.
+DroppedProjects projects_of(const std::vector<Dropped>& items, bool with_templates, const ProjectLister& list,
+                            const std::stop_token& stop, std::atomic<std::size_t>& taken)
+{
+    DroppedProjects dropped;
+    std::vector<std::string>& projects = dropped.projects;
     for (const Dropped& item : items) {
         if (stop.stop_requested()) {
             break;
@@ -86,8 +94,22 @@ std::vector<std::string> projects_of(const std::vector<Dropped>& items, bool wit
                                             [&taken, before](std::size_t count) { taken = before + count; });
         std::ranges::move(listing.files, std::back_inserter(projects));
         taken = projects.size();
+        if (!listing.listed) {
+            dropped.unlisted_folders.push_back(item.path);
+        }
+        std::ranges::move(listing.unlisted_folders, std::back_inserter(dropped.unlisted_folders));
     }
-    return projects;
+    return dropped;
+}
+
+// The box that names the folders whose projects could not be added.
+QString unlisted_folders_text(const std::vector<std::string>& folders)
+{
+    QString text = QStringLiteral("These folders could not be listed; the projects in them were not added:");
+    for (const std::string& folder : folders) {
+        text += '\n' + QString::fromStdString(folder);
+    }
+    return text;
 }
 
 // Takes drags and drops on the list box for the window; refuses them while a
@@ -152,10 +174,9 @@ void RPPPluginExtractorApp::add_dropped(const QList<QUrl>& urls)
     if (busy() || work.stop_requested()) {
         return;
     }
-    const QString notice_colour = QString::fromLatin1(style::status_notice);
     const std::vector<Dropped> items = local_items(urls);
     if (items.empty()) {
-        set_status(QStringLiteral("Only files and folders can be dropped here"), notice_colour);
+        show_drop_notice(QStringLiteral("Only files and folders can be dropped here"));
         return;
     }
 
@@ -167,14 +188,15 @@ void RPPPluginExtractorApp::add_dropped(const QList<QUrl>& urls)
             }
         }
         if (folders.empty()) {
-            set_status(QStringLiteral("Only folders can be dropped here"), notice_colour);
+            show_drop_notice(QStringLiteral("Only folders can be dropped here"));
             return;
         }
+        clear_drop_notice();
         add_entries(folders);
         return;
     }
 
-    std::vector<std::string> projects;
+    DroppedProjects dropped;
     auto taken = std::make_shared<std::atomic<std::size_t>>(0);
     // Track templates and FX chains count as kept material when plug-ins
     // are identified by their files.
@@ -183,7 +205,7 @@ void RPPPluginExtractorApp::add_dropped(const QList<QUrl>& urls)
         return projects_of(items, with_templates, lister, stop, *taken);
     };
     if (std::ranges::none_of(items, &Dropped::folder)) {
-        projects = list({});
+        dropped = list({});
     } else {
         // Listing a library can take a while: off the window's thread, with
         // the count on the status line and the commands disabled.
@@ -198,17 +220,40 @@ void RPPPluginExtractorApp::add_dropped(const QList<QUrl>& urls)
         counter.setInterval(count_interval_ms);
         QObject::connect(&counter, &QTimer::timeout, root, show_count);
         counter.start();
-        std::optional<std::vector<std::string>> listed = work.run(list);
+        std::optional<DroppedProjects> listed = work.run(list);
         if (!listed) {
             return; // the window is closing
         }
-        projects = std::move(*listed);
+        dropped = std::move(*listed);
     }
-    if (projects.empty()) {
-        set_status(QStringLiteral("No Reaper project in what was dropped"), notice_colour);
-        return;
+    if (dropped.projects.empty()) {
+        show_drop_notice(QStringLiteral("No Reaper project in what was dropped"));
+    } else {
+        clear_drop_notice();
+        add_entries(dropped.projects);
     }
-    add_entries(projects);
+    // Without them the plug-ins their projects load would pass for unused.
+    if (!dropped.unlisted_folders.empty()) {
+        dialogs().show_error(QStringLiteral("Error"), unlisted_folders_text(dropped.unlisted_folders));
+    }
+}
+
+void RPPPluginExtractorApp::show_drop_notice(const QString& text)
+{
+    if (!drop_notice_ || status_look().text != drop_notice_->notice) {
+        drop_notice_ = DropNotice{status_look(), text};
+    }
+    drop_notice_->notice = text;
+    set_status(text, QString::fromLatin1(style::status_notice));
+}
+
+void RPPPluginExtractorApp::clear_drop_notice()
+{
+    // Only while the notice still shows: what came since stays.
+    if (drop_notice_ && status_look().text == drop_notice_->notice) {
+        restore_status(drop_notice_->before);
+    }
+    drop_notice_.reset();
 }
 
 } // namespace vireloup::app

@@ -13,6 +13,7 @@
 #include <Qt>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ public:
     // Reaper projects among the files and below the folders, at step 2 the
     // folders.
     void add_dropped(const QList<QUrl>& urls);
+    // A refused drop says why on the status line; the next drop that adds
+    // something puts back what the line showed before, if the notice still
+    // shows.
+    void show_drop_notice(const QString& text);
+    void clear_drop_notice();
 
     // ---- Helpers for the commands ----
 
@@ -203,6 +209,12 @@ private:
     void accept_list_drops();
 
     int busy_depth_ = 0;
+    // The status line as it was before the drop notice it shows.
+    struct DropNotice {
+        StatusLook before;
+        QString notice;
+    };
+    std::optional<DropNotice> drop_notice_;
 };
 
 } // namespace vireloup::app

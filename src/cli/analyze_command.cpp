@@ -6,6 +6,7 @@
 #include "common/json_object_builder.hpp"
 #include "common/local_time.hpp"
 #include "common/path_text.hpp"
+#include "common/utf8_text.hpp"
 #include "session/session_file.hpp"
 
 #include <CLI/CLI.hpp>
@@ -66,7 +67,7 @@ nlohmann::ordered_json names_by_project(const std::vector<ProjectResult>& result
     for (const auto& result : results) {
         if (result.names) {
             // The set is ordered by bytes, which is code point order.
-            output.set(result.path, nlohmann::ordered_json(*result.names));
+            output.set(escaped_path(result.path), nlohmann::ordered_json(*result.names));
         }
     }
     return output.take();

@@ -2,6 +2,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/standard_output.hpp"
+#include "common/utf8_text.hpp"
 #include "project/fx_references.hpp"
 #include "project/project_text.hpp"
 
@@ -127,10 +128,11 @@ private:
 // as it is read.
 void write_project(Output& output, const std::string& path, std::string_view text)
 {
-    // A path need not be UTF-8; such bytes come out as U+FFFD, as in `analyze`.
+    // A path need not be UTF-8: escaped as in `analyze`, so that it stays
+    // apart from any other.
     output.text() += "  ";
-    output.text() +=
-        nlohmann::ordered_json(path).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    output.text() += nlohmann::ordered_json(escaped_path(path))
+                         .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     output.text() += ": [";
     bool first = true;
     for_each_fx_reference(text, [&output, &first](const FxReference& reference) {

@@ -3,7 +3,9 @@
 #include "common/path_text.hpp"
 #include "project/project_folders.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 namespace vireloup::cli {
 
@@ -20,6 +22,7 @@ ExpandedProjects expand_project_arguments(const std::vector<std::string>& argume
         if (!listing.listed) {
             expanded.unlistable_folders.push_back(argument);
         }
+        std::ranges::move(listing.unlisted_folders, std::back_inserter(expanded.unlistable_folders));
         expanded.paths.insert(expanded.paths.end(), std::make_move_iterator(listing.files.begin()),
                               std::make_move_iterator(listing.files.end()));
     }

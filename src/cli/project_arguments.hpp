@@ -11,7 +11,9 @@ namespace vireloup::cli {
 // kept. `with_templates`: track templates and FX chains are taken too.
 struct ExpandedProjects {
     std::vector<std::string> paths;
-    std::vector<std::string> unlistable_folders; // folders that could not be listed
+    // Folders that could not be listed: those given, and those below them at
+    // any depth (whose projects are missing from `paths`).
+    std::vector<std::string> unlistable_folders;
 };
 
 ExpandedProjects expand_project_arguments(const std::vector<std::string>& arguments, bool with_templates);

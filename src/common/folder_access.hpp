@@ -111,6 +111,35 @@ std::unique_ptr<OpenFolder> portable_working_folder();
 // The set this system uses.
 FolderAccess native_folder_access() noexcept;
 
+#if !defined(_WIN32)
+// A path of any length made ready for the POSIX "*at" calls, as the POSIX
+// set resolves names: a path longer than the system takes in one call has
+// its leading pieces opened one after the other (each piece ends at a
+// separator, so the kernel resolves every component as in one call), and
+// `at()` is the folder reached, held open while this lives; `name()` is the
+// rest. Otherwise `at()` is the working folder and `name()` the path.
+class PathAt {
+public:
+    explicit PathAt(std::string_view path);
+    ~PathAt();
+    PathAt(const PathAt&) = delete;
+    PathAt& operator=(const PathAt&) = delete;
+
+    // False when a leading piece could not be opened; error() says why
+    // (an errno value).
+    [[nodiscard]] bool ok() const noexcept { return error_ == 0; }
+    [[nodiscard]] int error() const noexcept { return error_; }
+    [[nodiscard]] int at() const noexcept { return at_; }
+    [[nodiscard]] const char* name() const noexcept { return name_.c_str(); }
+
+private:
+    int at_;
+    int held_ = -1;
+    std::string name_;
+    int error_ = 0;
+};
+#endif
+
 // Opens a folder given by its path, following links, through `access`.
 // Nothing when it cannot be opened or the path holds a NUL byte.
 std::unique_ptr<OpenFolder> open_folder_path(const std::string& path,

@@ -43,6 +43,7 @@ public:
         fd_ = fd;
     }
     [[nodiscard]] int get() const noexcept { return fd_; }
+    [[nodiscard]] int release() noexcept { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -87,6 +88,37 @@ ResolvedName resolve(int at, std::string_view name)
     out.ok = true;
     return out;
 }
+
+} // namespace
+
+PathAt::PathAt(std::string_view path)
+{
+    errno = 0;
+    ResolvedName resolved = resolve(AT_FDCWD, path);
+    if (!resolved.ok) {
+        if (path.empty()) {
+            error_ = ENOENT;
+        } else if (path.find('\0') != std::string_view::npos) {
+            error_ = EINVAL;
+        } else {
+            error_ = errno != 0 ? errno : ENAMETOOLONG; // one component longer than any name
+        }
+        at_ = AT_FDCWD;
+        return;
+    }
+    at_ = resolved.at;
+    held_ = resolved.holder.release();
+    name_ = std::move(resolved.text);
+}
+
+PathAt::~PathAt()
+{
+    if (held_ >= 0) {
+        ::close(held_);
+    }
+}
+
+namespace {
 
 EntryType type_of_mode(mode_t mode)
 {

@@ -44,9 +44,9 @@ std::string joined(std::string_view folder_path, std::string_view name)
 
 class Walker {
 public:
-    Walker(const std::string& root, const WalkVisitor& visit, const std::stop_token& stop,
-           FolderAccess access, std::size_t open_limit)
-        : root_(root), visit_(visit), stop_(stop), access_(access),
+    Walker(const std::string& root, const WalkVisitor& visit, const UnlistedVisitor& unlisted,
+           const std::stop_token& stop, FolderAccess access, std::size_t open_limit)
+        : root_(root), visit_(visit), unlisted_(unlisted), stop_(stop), access_(access),
           open_limit_(std::max<std::size_t>(open_limit, 1))
     {
     }
@@ -62,7 +62,11 @@ public:
             std::string name = std::move(top.pending.back());
             top.pending.pop_back();
             if (!top.folder && !reopen(frames_.size() - 1)) {
-                top.pending.clear(); // out of reach now: passed over
+                // Out of reach now: passed over.
+                for (const std::string& pending : top.pending) {
+                    passed_over(joined(top.path, pending));
+                }
+                top.pending.clear();
             }
             // Not following the name: a sub-folder replaced by a link since
             // its parent was listed is not entered.
@@ -72,8 +76,10 @@ public:
             if (top.pending.empty()) {
                 pop();
             }
-            if (child) {
-                list(std::move(child), std::move(child_path), child_depth);
+            if (!child) {
+                passed_over(child_path);
+            } else if (!list(std::move(child), child_path, child_depth)) {
+                passed_over(child_path);
             }
         }
         return true;
@@ -81,6 +87,13 @@ public:
 
 private:
     [[nodiscard]] bool ended() const { return stopped_ || stop_.stop_requested(); }
+
+    void passed_over(const std::string& path) const
+    {
+        if (unlisted_ && !ended()) {
+            unlisted_(path);
+        }
+    }
 
     // Reports the folder's entries and keeps it open while its sub-folders
     // wait. False when it cannot be listed.
@@ -170,6 +183,7 @@ private:
 
     const std::string& root_;
     const WalkVisitor& visit_;
+    const UnlistedVisitor& unlisted_;
     const std::stop_token& stop_;
     FolderAccess access_;
     std::size_t open_limit_;
@@ -183,7 +197,13 @@ private:
 bool walk_folder(const std::string& folder, const WalkVisitor& visit, const std::stop_token& stop,
                  FolderAccess access, std::size_t open_folder_limit)
 {
-    return Walker(folder, visit, stop, access, open_folder_limit).run();
+    return Walker(folder, visit, {}, stop, access, open_folder_limit).run();
+}
+
+bool walk_folder(const std::string& folder, const WalkVisitor& visit, const UnlistedVisitor& unlisted,
+                 const std::stop_token& stop, FolderAccess access, std::size_t open_folder_limit)
+{
+    return Walker(folder, visit, unlisted, stop, access, open_folder_limit).run();
 }
 
 } // namespace vireloup

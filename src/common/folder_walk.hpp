@@ -27,8 +27,9 @@ namespace vireloup {
 // - Links are reported (type `link`) and never entered, whatever they point
 //   to; so are devices, FIFOs and sockets (type `other`).
 // - A folder that cannot be opened or listed (no access, vanished, replaced
-//   by a link since it was listed) is passed over with everything below it,
-//   without a word; the walk goes on.
+//   by a link since it was listed) is passed over with everything below it;
+//   the walk goes on. Those who must not miss anything below the walked
+//   folder are told its path (see UnlistedVisitor).
 // - Depth does not matter: every folder is opened relative to its parent's
 //   open descriptor, so paths below the walked folder may be far longer than
 //   the system's limit for one path; the number of descriptors held stays
@@ -111,6 +112,11 @@ private:
 
 using WalkVisitor = std::function<WalkStep(const WalkEntry& entry)>;
 
+// Called for each folder below the walked one that was passed over because
+// it could not be opened or listed, with its path relative to the walked
+// folder (components joined with '/'). A walk ended early names nothing more.
+using UnlistedVisitor = std::function<void(std::string_view relative_path)>;
+
 // How many folders the walk keeps open at most while their sub-folders wait;
 // past it the oldest are closed and opened again by name when their turn
 // comes.
@@ -122,6 +128,11 @@ inline constexpr std::size_t default_open_folder_limit = 64;
 // true otherwise, also when the walk ended early.
 bool walk_folder(const std::string& folder, const WalkVisitor& visit, const std::stop_token& stop = {},
                  FolderAccess access = native_folder_access(),
+                 std::size_t open_folder_limit = default_open_folder_limit);
+
+// The same walk, naming every folder below `folder` that it passed over.
+bool walk_folder(const std::string& folder, const WalkVisitor& visit, const UnlistedVisitor& unlisted,
+                 const std::stop_token& stop, FolderAccess access = native_folder_access(),
                  std::size_t open_folder_limit = default_open_folder_limit);
 
 } // namespace vireloup

@@ -2,6 +2,7 @@
 
 #include "common/text_file.hpp"
 #include "common/unicode_text.hpp"
+#include "common/utf8_text.hpp"
 #include "inventory/plugin_stem.hpp"
 
 #include <nlohmann/json.hpp>
@@ -12,13 +13,21 @@ namespace vireloup {
 
 namespace {
 
+// One cell: well-formed UTF-8; a text that a spreadsheet would take for a
+// formula ("=HYPERLINK(...", "+1", "@SUM", a leading tab or CR) behind a
+// "'", the usual guard; quoted where it holds a quote, comma or line break,
+// which stays as it is.
 std::string csv_field(std::string_view value)
 {
-    if (value.find_first_of("\",\r\n") == std::string_view::npos) {
-        return std::string(value);
+    std::string text = well_formed_utf8(value);
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+        text.insert(0, 1, '\'');
+    }
+    if (text.find_first_of("\",\r\n") == std::string::npos) {
+        return text;
     }
     std::string quoted = "\"";
-    for (const char c : value) {
+    for (const char c : text) {
         quoted += c;
         if (c == '"') {
             quoted += '"';
@@ -50,14 +59,14 @@ void add_row(std::string& text, std::initializer_list<std::string_view> fields)
         text += csv_field(field);
         first = false;
     }
-    text += '\n';
+    text += "\r\n";
 }
 
 nlohmann::ordered_json uses_json(const std::vector<ProjectLines>& groups)
 {
     auto array = nlohmann::ordered_json::array();
     for (const auto& group : groups) {
-        array.push_back({{"project", group.project}, {"lines", group.lines}});
+        array.push_back({{"project", escaped_path(group.project)}, {"lines", group.lines}});
     }
     return array;
 }
@@ -98,8 +107,8 @@ std::string usage_json_text(const PluginUsage& usage)
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
         plugins.push_back({{"name", plugin_stem(plugin->plugin.file)},
                            {"format", plugin_format_name(plugin->plugin.format)},
-                           {"file", plugin->plugin.file},
-                           {"path", plugin->plugin.path},
+                           {"file", escaped_path(plugin->plugin.file)},
+                           {"path", escaped_path(plugin->plugin.path)},
                            {"used", plugin->used()},
                            {"used_by", uses_json(lines_by_project(plugin->used_by))}});
     }
@@ -118,7 +127,8 @@ std::string usage_json_text(const PluginUsage& usage)
 std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path)
 {
     if (usage_file_kind(path) == UsageFileKind::Csv) {
-        return write_text_file(path, usage_csv_text(usage), LineEnding::CrLf);
+        // Its records end in CR LF already; line breaks inside cells stay.
+        return write_text_file(path, usage_csv_text(usage), LineEnding::Lf);
     }
     return write_text_file(path, usage_json_text(usage), LineEnding::Lf);
 }

@@ -123,6 +123,9 @@ ProjectFolderListing list_project_folder(const std::string& folder, bool with_te
             }
             return WalkStep::go_on;
         },
+        [&](std::string_view relative_path) {
+            listing.unlisted_folders.push_back(joined(folder, std::string(relative_path)));
+        },
         stop);
     std::ranges::sort(listing.files, path_less);
     std::ranges::sort(listing.skipped_backups, path_less);

@@ -11,9 +11,9 @@ namespace vireloup {
 
 // The Reaper projects below a folder, as a user means "every project in my
 // library": files named *.rpp in any letter case, at any depth, found by the
-// shared folder walk (links to folders are not entered, what cannot be listed
-// is passed over). With `with_templates`, track templates (*.RTrackTemplate)
-// and FX chains (*.RfxChain) are taken too, in any letter case.
+// shared folder walk (links to folders are not entered; a folder below that
+// cannot be opened or listed is passed over and named). With `with_templates`, track templates
+// (*.RTrackTemplate) and FX chains (*.RfxChain) are taken too, in any letter case.
 //
 // Reaper's own copies are left out: its backups and autosaves end in
 // .rpp-bak and are never taken; a file named like a timestamped backup
@@ -32,6 +32,10 @@ struct ProjectFolderListing {
     std::vector<std::string> files;
     // The timestamped copies in Backups folders that were left out, likewise.
     std::vector<std::string> skipped_backups;
+    // The folders below it that could not be opened or listed, so that the
+    // projects in them are missing from `files`: paths as for `files`, in
+    // the order the walk met them.
+    std::vector<std::string> unlisted_folders;
     // False when the folder itself could not be listed.
     bool listed = false;
 };

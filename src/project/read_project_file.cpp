@@ -1,5 +1,7 @@
 #include "project/read_project_file.hpp"
 
+#include "common/folder_access.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -67,12 +69,19 @@ void advise_huge_pages(char* data, std::size_t size) noexcept
 // A named pipe is opened the usual way, which waits for its writer: opened
 // without waiting and nobody writing yet, it would read as empty. Anything
 // else is opened without waiting (a device is refused before it is read).
-int open_for_reading(const std::string& path) noexcept
+// A path longer than the system takes in one call (a project deep in a
+// library) is opened through the folders on its way, as it was listed.
+int open_for_reading(const std::string& path)
 {
+    const PathAt file(path);
+    if (!file.ok()) {
+        errno = file.error();
+        return -1;
+    }
     struct stat info {};
-    const bool fifo = ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    const bool fifo = ::fstatat(file.at(), file.name(), &info, 0) == 0 && S_ISFIFO(info.st_mode);
     for (;;) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
+        const int fd = ::openat(file.at(), file.name(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
         if (fd >= 0 || errno != EINTR) {
             return fd;
         }

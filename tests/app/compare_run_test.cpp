@@ -496,44 +496,50 @@ private:
     bool open_ = false;
 };
 
+// In both modes: by name, and by plug-in file and ID.
 TEST(CompareRun, ClosingTheWindowWhileTheReportIsWrittenLetsTheWriteFinish)
 {
-    QTemporaryDir dir;
-    make_files(dir.filePath("plugins"), {"Alpha.vst3"});
-    Step2Window s(analyzed({{"/p/a.rpp", {"Beta"}}}), {dir.filePath("plugins")});
-    GatedClock clock;
-    s.w->services.clock = &clock;
-    s.w.root.show();
-    const QString report = dir.filePath("report.txt");
-    s.w.dialogs.answer_save_file(report);
-    // The window is closed once the writer has begun.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (clock.writer_reached()) {
-            poll.stop();
-            s.w.root.close();
-        }
-    });
-    poll.start(5);
+    for (const bool by_files : {false, true}) {
+        SCOPED_TRACE(by_files ? "by file and ID" : "by name");
+        QTemporaryDir dir;
+        make_files(dir.filePath("plugins"), {"Alpha.vst3"});
+        Step2Window s(analyzed({{"/p/a.rpp", {"Beta"}}}), {dir.filePath("plugins")});
+        s.w->set_match_by_files(by_files);
+        GatedClock clock;
+        s.w->services.clock = &clock;
+        s.w.root.show();
+        const QString report = dir.filePath("report.txt");
+        s.w.dialogs.answer_save_file(report);
+        // The window is closed once the writer has begun.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (clock.writer_reached()) {
+                poll.stop();
+                s.w.root.close();
+            }
+        });
+        poll.start(5);
 
-    s.w->compare_and_export();
+        s.w->compare_and_export();
 
-    EXPECT_TRUE(s.w->work.stop_requested());
-    EXPECT_THAT(s.w.dialogs.boxes(), IsEmpty());
-    // Nothing that the program would end at once for: the write is finished
-    // first, as the program does before it ends.
-    EXPECT_FALSE(s.w->work.jobs_running());
-    std::thread opener([&clock] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        clock.open();
-    });
-    s.w->work.finish_writes();
-    opener.join();
-    const QString text = read_text(report);
-    EXPECT_TRUE(text.contains("\nEND OF REPORT\n")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith('\n'));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"plugins", "report.txt"}));
+        EXPECT_TRUE(s.w->work.stop_requested());
+        EXPECT_THAT(s.w.dialogs.boxes(), IsEmpty());
+        // Nothing that the program would end at once for: the write is
+        // finished first, as the program does before it ends.
+        EXPECT_FALSE(s.w->work.jobs_running());
+        std::thread opener([&clock] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            clock.open();
+        });
+        s.w->work.finish_writes();
+        opener.join();
+        const QString text = read_text(report);
+        EXPECT_TRUE(text.contains("\nEND OF REPORT\n")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith('\n'));
+        EXPECT_EQ(text.contains("Matching: by plug-in file and ID\n"), by_files);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"plugins", "report.txt"}));
+    }
 }
 
 } // namespace

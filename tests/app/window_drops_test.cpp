@@ -216,6 +216,85 @@ TEST(ListDrops, FolderIsListedOffTheWindowsThreadWithTheStatusCounting)
     }
 }
 
+// Folders that could not be listed, dropped or deep below a dropped one,
+// are named in one box after the projects that could be listed are added.
+TEST(ListDrops, FoldersThatCannotBeListedAreNamedInABox)
+{
+    Library lib;
+    Window w;
+    w->services.list_projects = [&](const std::string& folder, bool, const std::stop_token&,
+                                    const ListingProgress&) {
+        ProjectFolderListing listing;
+        if (folder == lib.root("Song A").toStdString()) {
+            return listing; // the dropped folder itself
+        }
+        listing.listed = true;
+        listing.files = {folder + "/Song B/MIX.RPP"};
+        listing.unlisted_folders = {folder + "/Archive/2019/Locked", folder + "/Old"};
+        return listing;
+    };
+    const auto mime = files({lib.root("Song A"), lib.root()});
+    drop_and_add(w, *mime);
+
+    EXPECT_EQ(w->rpp_files, std_paths({lib.root("Song B/MIX.RPP")}));
+    EXPECT_THAT(w.dialogs.boxes(),
+                ElementsAre(Box{DialogKind::Error, "Error",
+                                "These folders could not be listed; the projects in them were not added:\n" +
+                                    lib.root("Song A") + "\n" + lib.root("Archive/2019/Locked") + "\n" +
+                                    lib.root("Old")}));
+    EXPECT_EQ(w->status_label->text(), "Ready");
+
+    // Nothing listed at all: the box and the notice.
+    Window alone;
+    alone->services.list_projects = [](const std::string&, bool, const std::stop_token&,
+                                       const ListingProgress&) { return ProjectFolderListing{}; };
+    drop_and_add(alone, *files({lib.root()}));
+    EXPECT_THAT(alone.dialogs.boxes(),
+                ElementsAre(Box{DialogKind::Error, "Error",
+                                "These folders could not be listed; the projects in them were not added:\n" +
+                                    lib.root()}));
+    EXPECT_EQ(alone->status_label->text(), "No Reaper project in what was dropped");
+}
+
+// A refused drop's notice goes when a later drop adds something: the line
+// shows again what it showed before.
+TEST(ListDrops, NoticeOfARefusedDropGoesWithTheNextDropThatAdds)
+{
+    Library lib;
+    make_file(lib.outside("take.wav"));
+    const QString no_project = "No Reaper project in what was dropped";
+    const struct {
+        const char* what;
+        int step;
+        QStringList refused;
+        QStringList added;
+        QString notice;
+    } cases[] = {
+        {"a project", 1, {lib.outside("take.wav")}, {lib.root("loose.rpp")}, no_project},
+        {"a folder", 1, {lib.outside("take.wav")}, {lib.root("Song B")}, no_project},
+        {"a plug-in folder",
+         2,
+         {lib.root("loose.rpp")},
+         {lib.root("Song B")},
+         "Only folders can be dropped here"},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        if (c.step == 2) {
+            w->switch_to_step2();
+        }
+        const QString before = w->status_label->text();
+        const QColor before_colour = Window::text_colour(w->status_label);
+        drop_and_add(w, *files(c.refused));
+        drop_and_add(w, *files(c.refused)); // twice: the line before the first stays known
+        EXPECT_EQ(w->status_label->text(), c.notice) << c.what;
+        drop_and_add(w, *files(c.added));
+        EXPECT_EQ(w->current_list().size(), 1u) << c.what;
+        EXPECT_EQ(w->status_label->text(), before) << c.what;
+        EXPECT_EQ(Window::text_colour(w->status_label), before_colour) << c.what;
+    }
+}
+
 TEST(ListDrops, DropDuringARunIsRefused)
 {
     Library lib;

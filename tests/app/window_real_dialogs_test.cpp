@@ -20,7 +20,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace vireloup::app::testing {
 namespace {
@@ -97,8 +99,24 @@ TEST(RealDialogs, AddAProjectAndAFolderThroughQtsOwnDialogs)
     EXPECT_TRUE(w->next_button->isEnabled());
 }
 
+// The colour most of the area's pixels have: a label's background, whatever
+// its font (a label may be no taller than its text, so any one pixel of it
+// may lie on a letter).
+QColor most_common_colour(const QImage& image, const QRect& area)
+{
+    std::map<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    const auto most = std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgba(most->first);
+}
+
 // The picture of the next modal box or dialog, taken once it shows, and the
-// text colour and background (the pixel at the top left corner) of each of
+// text colour and background (the colour most of its pixels have) of each of
 // its labels; then it is closed.
 struct Shot {
     QImage image;
@@ -114,7 +132,8 @@ ModalScript::Action take_shot(Shot& shot)
         for (QLabel* label : modal->findChildren<QLabel*>()) {
             if (label->isVisible() && !label->text().isEmpty()) {
                 shot.label_colours.push_back(Window::text_colour(label));
-                shot.label_backgrounds.push_back(shot.image.pixelColor(label->mapTo(modal, QPoint(1, 1))));
+                const QRect area(label->mapTo(modal, QPoint(0, 0)), label->size());
+                shot.label_backgrounds.push_back(most_common_colour(shot.image, area));
             }
         }
         // For a look at the pictures: VIRELOUP_SHOTS=/some/folder.

@@ -65,7 +65,7 @@ vireloup_cli_analyze_test(analyze.session_unwritable STATUS 1 STDOUT unreadable.
 # Output that cannot be written: a full standard output, a session that
 # cannot name a path (shell scripts, not run for Windows).
 if(NOT WIN32)
-  foreach(case not_utf8 full_output)
+  foreach(case not_utf8 not_utf8_keys full_output)
     add_test(NAME cli.analyze.${case}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/analyze_cases.sh $<TARGET_FILE:vireloup-cli> ${_projects} ${case})
     set_tests_properties(cli.analyze.${case} PROPERTIES TIMEOUT 60)

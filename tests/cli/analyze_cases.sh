@@ -33,6 +33,19 @@ not_utf8)
   grep -qF '"SPAN"' stdout.txt || fail "the names were not printed"
   [ ! -e session.vrl ] || fail "a session was written"
   ;;
+not_utf8_keys)
+  # Two paths that differ only in bytes that are not UTF-8: two members,
+  # each path recoverable (U+0000 and two hex digits stand for a byte).
+  cp "$projects/vst3-chain.rpp" $'a\xff.rpp'
+  cp "$projects/vst3-chain.rpp" $'a\xfe.rpp'
+  for details in "" --details; do
+    "$cli" analyze $details $'a\xff.rpp' $'a\xfe.rpp' >stdout.txt 2>stderr.txt
+    status=$?
+    [ "$status" -eq 0 ] || fail "analyze $details: exit status $status: $(cat stderr.txt)"
+    grep -qF '"a\u0000FF.rpp": [' stdout.txt || fail "analyze $details: no member for a\\xff.rpp: $(cat stdout.txt)"
+    grep -qF '"a\u0000FE.rpp": [' stdout.txt || fail "analyze $details: no member for a\\xfe.rpp: $(cat stdout.txt)"
+  done
+  ;;
 full_output)
   # Standard output on a full disk: said on standard error, status 1.
   "$cli" analyze "$projects/vst3-chain.rpp" >/dev/full 2>stderr.txt

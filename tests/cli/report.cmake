@@ -13,3 +13,11 @@ foreach(scenario files ignore_offline default_resource_folder session failures)
             ${PROJECT_SOURCE_DIR}/tests/data/cli-report-files ${scenario})
   set_tests_properties(cli_report_files_${scenario} PROPERTIES TIMEOUT 60)
 endforeach()
+
+# A folder deep below a folder of projects that cannot be listed is named by
+# every command that lists folders of projects (POSIX permissions).
+if(NOT WIN32)
+  add_test(NAME cli_unlisted_folders
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/unlisted_folders.sh $<TARGET_FILE:vireloup-cli>)
+  set_tests_properties(cli_unlisted_folders PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+endif()

@@ -1,12 +1,14 @@
 #include "common/folder_walk.hpp"
 #include "deep_tree.hpp"
 #include "temp_tree.hpp"
+#include "without_privileges.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,55 @@ TEST_P(FolderWalkTest, WalkedFolderThatCannotBeOpened)
     }
 }
 
+// Every folder passed over below the walked one is named, at any depth,
+// and the walk goes on beside it: one without any permission, one that can
+// be listed but not entered (so its sub-folder cannot be opened).
+TEST_P(FolderWalkTest, FoldersThatCannotBeListedAreNamed)
+{
+    tree.file("Locked/hidden.rpp");
+    tree.file("a/b/Locked deeper/inner/hidden.rpp");
+    tree.file("a/b/beside.rpp");
+    tree.file("a/No entry/sub/hidden.rpp");
+    tree.file("z/last.rpp");
+    tree.lock("a/b/Locked deeper");
+    fs::permissions(tree.path("a/No entry"), fs::perms::owner_read);
+    tree.lock("Locked"); // last: the check that rights were given up looks at it
+    const FolderAccess access = GetParam().access;
+    const auto text = testing::run_without_privileges(tree.path("Locked"), [&] {
+        std::string out;
+        walk_folder(
+            tree.path(),
+            [&out](const WalkEntry& entry) {
+                if (entry.name().ends_with(".rpp")) {
+                    out += "file\t" + entry.relative_path() + '\n';
+                }
+                return WalkStep::go_on;
+            },
+            [&out](std::string_view path) { out += "unlisted\t" + std::string(path) + '\n'; }, {}, access);
+        return out;
+    });
+    fs::permissions(tree.path("a/No entry"), fs::perms::owner_all);
+    if (!text) {
+        GTEST_SKIP() << "cannot give up the right to list every folder";
+    }
+    std::vector<std::string> lines;
+    std::istringstream stream(*text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    std::vector<std::string> expected{"file\ta/b/beside.rpp", "file\tz/last.rpp", "unlisted\tLocked",
+                                      "unlisted\ta/b/Locked deeper"};
+    // The POSIX set takes types from the listing; the portable one cannot
+    // tell the type of an entry in a folder it cannot enter, so it sees no
+    // sub-folder there.
+    if (access == posix_working_folder) {
+        expected.emplace_back("unlisted\ta/No entry/sub");
+    }
+    std::ranges::sort(lines);
+    std::ranges::sort(expected);
+    EXPECT_EQ(lines, expected);
+}
+
 // A NUL byte in a name never reaches the system: the part before it, which
 // exists, is not what is looked at.
 TEST_P(FolderWalkTest, NamesWithNulNameNothing)
@@ -298,6 +349,7 @@ TEST(FolderWalkDeep, ReopenedFolderFollowsNoLink)
     tree.file("elsewhere/b/one/deeper/z");
     tree.file("elsewhere/b/two/deeper/z");
     std::vector<std::string> paths;
+    std::vector<std::string> unlisted;
     bool swapped = false;
     walk_folder(
         tree.path(),
@@ -311,11 +363,20 @@ TEST(FolderWalkDeep, ReopenedFolderFollowsNoLink)
             }
             return WalkStep::go_on;
         },
-        {}, posix_working_folder, 1);
+        [&unlisted](std::string_view path) { unlisted.emplace_back(path); }, {}, posix_working_folder, 1);
     EXPECT_TRUE(swapped);
     EXPECT_THAT(paths, ::testing::Not(::testing::Contains(::testing::StartsWith("a/b/one/deeper/z"))));
     EXPECT_THAT(paths, ::testing::Not(::testing::Contains(::testing::StartsWith("a/b/two/deeper/z"))));
     EXPECT_THAT(paths, ::testing::Contains("elsewhere/b/two/deeper/z"));
+    // What could not be reached any more is named, not passed over in silence.
+    for (const std::string folder : {"a/b/one", "a/b/two", "a/b/one/deeper", "a/b/two/deeper"}) {
+        const bool walked =
+            std::ranges::any_of(paths, [&](const std::string& p) { return p.starts_with(folder + "/"); });
+        const bool named = std::ranges::any_of(
+            unlisted, [&](const std::string& u) { return folder == u || folder.starts_with(u + "/"); });
+        EXPECT_TRUE(walked || named) << folder;
+    }
+    EXPECT_THAT(unlisted, ::testing::Not(IsEmpty()));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "compare/fixed_clock.hpp"
 #include "compare/usage_file.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,6 +99,57 @@ TEST(UsageReport, MatchesTheGoldenFiles)
         ASSERT_TRUE(write_usage_file(usage, path));
         EXPECT_EQ(read_bytes(path), golden(name == std::string("usage.CSV") ? "usage.csv" : name)) << name;
     }
+}
+
+// Hostile names from the disk and the projects: a spreadsheet evaluates no
+// cell, every byte is UTF-8, a line break inside a cell stays as it is while
+// records end in CR LF; the JSON keeps projects whose paths are not UTF-8
+// apart.
+TEST(UsageFile, CellsAreNoFormulasAndAlwaysUtf8)
+{
+    using namespace std::string_literals;
+    const std::vector<ProjectReferences> projects = {
+        {"/music/a\xFF.rpp", {vst(3, "=HYPERLINK(\"http://x\")", "Evil.dll")}},
+        {"/music/a\xFE.rpp",
+         {vst(4, "VST: Gain (North)", "-Gain.dll"), vst(9, "VST: Gain (North)", "-Gain.dll")}},
+        {"/music/b.rpp", {vst(5, "VST: Gain (North)", "-Gain.dll")}},
+    };
+    const std::vector<InstalledPlugin> library = {
+        installed(PluginFormat::Vst2, "/vst", "-Gain.dll"),
+        installed(PluginFormat::Vst2, "/vst", "@SUM(A1).dll"),
+        installed(PluginFormat::Vst2, "/vst", "\tTab.dll"),
+        installed(PluginFormat::Vst2, "/vst", "+Plus.dll"),
+        installed(PluginFormat::Vst2, "/vst", "Zo\xEB.dll"),
+    };
+    const PluginUsage usage = match_plugin_usage(projects, library, PluginCache{});
+    EXPECT_EQ(usage_csv_text(usage),
+              "name,format,file,path,used,used_by\r\n"
+              "'\tTab,vst2,'\tTab.dll,/vst/\tTab.dll,no,\r\n"
+              "'+Plus,vst2,'+Plus.dll,/vst/+Plus.dll,no,\r\n"
+              "'-Gain,vst2,'-Gain.dll,/vst/-Gain.dll,yes,\"/music/a\uFFFD.rpp (lines 4, 9)\n"
+              "/music/b.rpp (line 5)\"\r\n"
+              "'@SUM(A1),vst2,'@SUM(A1).dll,/vst/@SUM(A1).dll,no,\r\n"
+              "Zo\uFFFD,vst2,Zo\uFFFD.dll,/vst/Zo\uFFFD.dll,no,\r\n"
+              "\"'=HYPERLINK(\"\"http://x\"\")\",vst2,Evil.dll,,missing,/music/a\uFFFD.rpp (line 3)\r\n");
+
+    TempDir dir;
+    ASSERT_TRUE(write_usage_file(usage, dir / "usage.csv"));
+    EXPECT_EQ(read_bytes(dir / "usage.csv"), usage_csv_text(usage)) << "written as it is";
+
+    const auto json = nlohmann::json::parse(usage_json_text(usage));
+    std::vector<std::string> projects_using_gain;
+    for (const auto& plugin : json["plugins"]) {
+        if (plugin["file"] == "-Gain.dll") {
+            for (const auto& use : plugin["used_by"]) {
+                projects_using_gain.push_back(use["project"]);
+            }
+        }
+        if (plugin["name"] == "Zo\uFFFD") {
+            EXPECT_EQ(plugin["path"], "/vst/Zo\0EB.dll"s);
+        }
+    }
+    EXPECT_EQ(projects_using_gain, (std::vector<std::string>{"/music/a\0FE.rpp"s, "/music/b.rpp"}));
+    EXPECT_EQ(json["missing"][0]["needed_by"][0]["project"], "/music/a\0FF.rpp"s);
 }
 
 TEST(UsageReport, EmptyUsageKeepsEverySection)

@@ -1,5 +1,7 @@
 #include "project/extract_plugins.hpp"
 
+#include "deep_tree.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,6 +116,29 @@ TEST_F(ExtractPlugins, FailuresCarryTheSystemsDescription)
     EXPECT_EQ(extract_plugins(dir_.string() + std::string(1, '\0') + "/plain.rpp"), nul);
     // Reading the start of the process's own memory fails with an I/O error.
     EXPECT_EQ(extract_plugins("/proc/self/mem").error(), "Input/output error");
+}
+
+// A project deeper than one path can name, as the listing of its library
+// gives it: read through the folders on its way. A deep path that leads
+// nowhere fails as a short one does.
+TEST_F(ExtractPlugins, ProjectsDeeperThanOnePathCanName)
+{
+    std::string deep = dir_.string();
+    while (deep.size() < PATH_MAX + 500) {
+        deep += '/' + std::string(200, 'd');
+    }
+    testing::make_deep_folders(deep);
+    const std::string text =
+        "<REAPER_PROJECT\n<VST \"VST3: Deep (North)\" deep.vst3 0 \"\" 0<00> \"\"\n>\n>\n";
+    testing::write_deep_file(deep + "/deep.rpp", text.size(), {{0, text}});
+
+    const auto names = extract_plugins(deep + "/deep.rpp");
+    ASSERT_TRUE(names) << names.error();
+    EXPECT_THAT(*names, ElementsAre("Deep"));
+    EXPECT_EQ(extract_plugins(deep + "/missing.rpp").error(), "No such file or directory");
+    EXPECT_EQ(extract_plugins(deep + "/missing/x/../deep.rpp").error(), "No such file or directory");
+    EXPECT_EQ(extract_plugins(deep + "/" + std::string(300, 'n') + ".rpp").error(), "File name too long");
+    testing::remove_deep(deep);
 }
 
 TEST_F(ExtractPlugins, UnreadableFile)

@@ -65,6 +65,9 @@ protected:
             for (const std::string& file : listing.skipped_backups) {
                 out += "skipped\t" + file + '\n';
             }
+            for (const std::string& unlisted : listing.unlisted_folders) {
+                out += "unlisted\t" + unlisted + '\n';
+            }
             return out;
         });
         if (!text) {
@@ -80,6 +83,8 @@ protected:
                 listing.files.push_back(line.substr(5));
             } else if (line.starts_with("skipped\t")) {
                 listing.skipped_backups.push_back(line.substr(8));
+            } else if (line.starts_with("unlisted\t")) {
+                listing.unlisted_folders.push_back(line.substr(9));
             }
         }
         return listing;
@@ -112,6 +117,8 @@ TEST_F(ProjectFolderTest, ListsEveryProjectOnceSortedByPath)
     EXPECT_THAT(listing->skipped_backups, ElementsAre(root + "Song A/Backups/Song A-2024-03-05_1432.rpp",
                                                       root + "Song A/Backups/Song A-2024-03-05_143210.RPP",
                                                       root + "song b/backups/song b-2021-01-02_030405.rpp"));
+    // Its projects are missing: it is named.
+    EXPECT_THAT(listing->unlisted_folders, ElementsAre(root + "Locked"));
 }
 
 TEST_F(ProjectFolderTest, TemplatesAndChainsOnlyWhenAsked)
@@ -125,6 +132,7 @@ TEST_F(ProjectFolderTest, TemplatesAndChainsOnlyWhenAsked)
     EXPECT_THAT(listing->files, ElementsAre(root + ".hidden/draft.rpp", root + "Track 1/mix.Rpp",
                                             root + "Track 1/vocals.RTrackTemplate",
                                             root + "Track 1 (old)/mix.rpp", root + "chain.RfxChain"));
+    EXPECT_THAT(listing->unlisted_folders, IsEmpty());
 }
 
 TEST_F(ProjectFolderTest, FolderThatCannotBeListed)
