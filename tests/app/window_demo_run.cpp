@@ -85,10 +85,11 @@ TEST(WindowDemoRun, SavedSessionLoadedAnalyzedAndReported)
     QString question;
     ModalScript script;
     script.then("Load session", type_then_shoot(shots, QStringLiteral("2-load-session"), session));
-    script.then("Session loaded", shoot_then(shots, QStringLiteral("3-session-loaded"),
-                                             read_box(loaded, QMessageBox::Ok)));
+    script.then("Session loaded",
+                shoot_then(shots, QStringLiteral("3-session-loaded"), read_box(loaded, QMessageBox::Ok)));
     script.then("Save report", type_then_shoot(shots, QStringLiteral("5-save-report"), report));
-    script.then("Results", shoot_then(shots, QStringLiteral("6-results"), read_box(results, QMessageBox::Ok)));
+    script.then("Results",
+                shoot_then(shots, QStringLiteral("6-results"), read_box(results, QMessageBox::Ok)));
     script.then("Open report", read_box(question, QMessageBox::No));
 
     w.button("\U0001F4C2 Load session")->click();
