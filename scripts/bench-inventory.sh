@@ -6,6 +6,9 @@
 #   dll:   5,000 .dll candidates among other entries (time, bytes read per examined .dll)
 #   so:    3,000 .so candidates (VST2 plug-ins, plain libraries, a large
 #          system library) for scan --all-formats (bytes read per examined .so)
+#   broken: crafted .so objects of 64 MB and 10 GB (sparse) whose hash chain
+#          has no end, their tables running to the end of the file (bytes
+#          read from each: a few KB whatever the size)
 # Prints medians of RUNS alternating runs (default 11).
 #
 #   scripts/bench-inventory.sh            # build dir build/bench (cmake --preset bench)
@@ -121,6 +124,42 @@ if command -v strace >/dev/null; then
       printf "so: %d .so files opened, %d reads, %d bytes read in all, %.0f bytes per opened .so, largest read %d, most from one file %d\n",
         opened, reads, bytes, opened ? bytes / opened : 0, max, most
     }' "$log"
+fi
+# Objects whose GNU hash chain never ends, in a sparse file of the size given.
+make_broken_so() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+path, size = sys.argv[1], int(sys.argv[2])
+def le(value, count): return value.to_bytes(count, "little")
+symbols = bytes(24) + le(1, 4) + b"\x12\x00" + le(0, 2) + bytes(16)  # an import
+strings = b"\0VSTPluginMain\0main\0"
+gnu_hash = le(1, 4) + le(1, 4) + le(1, 4) + le(6, 4) + le(2**64 - 1, 8) + le(1, 4)  # chain of zeros
+symbols_at = 64 + 4 * 64
+strings_at = symbols_at + len(symbols)
+hash_at = strings_at + len(strings)
+header = (b"\x7fELF\x02\x01\x01" + bytes(9) + le(3, 2) + le(62, 2) + le(1, 4) + le(0, 16) + le(64, 8)
+          + le(0, 4) + le(64, 2) + le(0, 4) + le(64, 2) + le(4, 2) + le(0, 2))
+table = bytes(64)
+for kind, at, length, link, entsize in [(11, symbols_at, size - symbols_at, 2, 24),
+                                        (3, strings_at, len(strings), 0, 0),
+                                        (0x6ffffff6, hash_at, size - hash_at, 1, 4)]:
+    table += le(0, 4) + le(kind, 4) + le(0, 16) + le(at, 8) + le(length, 8) + le(link, 4) + le(0, 4)
+    table += le(8, 8) + le(entsize, 8)
+with open(path, "wb") as out:
+    out.write(header + table + symbols + strings + gnu_hash)
+    out.truncate(size)
+PY
+}
+if command -v strace >/dev/null && [ "$(uname -m)" = x86_64 ]; then
+  mkdir -p "$trees/broken"
+  [ -f "$trees/broken/Chain 64MB.so" ] || make_broken_so "$trees/broken/Chain 64MB.so" $((64 << 20))
+  [ -f "$trees/broken/Chain 10GB.so" ] || make_broken_so "$trees/broken/Chain 10GB.so" $((10 << 30))
+  log=$trees/strace-broken.log
+  t0=$(now_ns)
+  strace -f -qq -y -s 0 -e trace=openat,read,pread64 -o "$log" "$cli" scan --all-formats "$trees/broken" >/dev/null
+  echo "broken: scan of both under strace $((($(now_ns) - t0) / 1000000)) ms;" \
+    "$(awk '/Chain 64MB/ && $NF > 0 { a += $NF } /Chain 10GB/ && $NF > 0 { b += $NF }
+      END { printf "bytes read from the 64 MB object %d, from the 10 GB object %d", a, b }' "$log")"
 fi
 echo "trees: $(tr '\n' ' ' <"$trees/plain.txt")"
 echo "       $(tr '\n' ' ' <"$trees/dll.txt")"

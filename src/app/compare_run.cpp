@@ -184,6 +184,7 @@ using WriteResult = std::expected<void, std::string>;
 struct MatchedUsage {
     PluginUsage usage;
     UsageSummary summary;
+    std::vector<std::string> unread_cache_files; // as PluginCache::unread_files
 };
 
 // The analysed projects' FX instances: those kept by the analysis, the others
@@ -246,7 +247,7 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
             const PluginCache cache = read_cache ? read_cache() : PluginCache{};
             PluginUsage usage = match_plugin_usage(projects->first, *installed, cache);
             UsageSummary summary = summarize_usage(usage);
-            return MatchedUsage{std::move(usage), std::move(summary)};
+            return MatchedUsage{std::move(usage), std::move(summary), cache.unread_files};
         }));
     if (!matched) {
         waiting.abandon();
@@ -272,6 +273,14 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
     if (const std::size_t unreadable = projects->second; unreadable > 0) {
         app.dialogs().show_warning(QStringLiteral("Warning"),
                                    QStringLiteral("%1 file(s) could not be analyzed").arg(unreadable));
+    }
+    if (!matched->unread_cache_files.empty()) {
+        // The plug-ins those files identify may be counted unused or missing.
+        QString text = QStringLiteral("Unable to read Reaper's plug-in cache:");
+        for (const std::string& failure : matched->unread_cache_files) {
+            text += QStringLiteral("\n") + QString::fromStdString(failure);
+        }
+        app.dialogs().show_warning(QStringLiteral("Warning"), text);
     }
     const UsageSummary& summary = matched->summary;
     return results_text(summary.installed, summary.used, summary.unused.size(), report_path,

@@ -45,10 +45,20 @@ int main(int /*argc*/, char** /*argv*/)
     services.open_report = make_report_opener(host_platform(), std::cerr);
     services.image_support_available = IMAGE_SUPPORT_AVAILABLE;
     // The files mode identifies plug-ins with Reaper's cache, when Reaper is
-    // set up on this machine.
+    // set up on this machine; a folder that cannot be read is named as a
+    // cache file that cannot be.
     services.read_cache = [] {
         const auto folder = existing_default_resource_folder();
-        return folder ? read_plugin_cache(*folder).value_or(PluginCache{}) : PluginCache{};
+        if (!folder) {
+            return PluginCache{};
+        }
+        auto cache = read_plugin_cache(*folder);
+        if (!cache) {
+            PluginCache none;
+            none.unread_files.push_back(std::move(cache.error()));
+            return none;
+        }
+        return std::move(*cache);
     };
     services.resource_dir = program_files_dir(QCoreApplication::applicationDirPath(), host_platform());
 

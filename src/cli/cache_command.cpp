@@ -79,7 +79,11 @@ int print_cache(const std::string& given_folder)
     std::cout
         << cache_json(folder, *reading).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
         << '\n';
-    return finish_standard_output() ? exit_ok : exit_failure;
+    // What could be read is printed; a file that could not is no success.
+    for (const std::string& failure : reading->cache.unread_files) {
+        std::cerr << "vireloup-cli: Unable to read Reaper's plug-in cache:\n" << failure << '\n';
+    }
+    return finish_standard_output() && reading->cache.unread_files.empty() ? exit_ok : exit_failure;
 }
 
 } // namespace

@@ -69,7 +69,9 @@ std::vector<ProjectMatch> match_projects(const std::vector<std::string>& paths, 
 
 // The cache of the folder given, else of Reaper's default resource folder
 // when there is one (said on standard error), else none. Nothing when the
-// folder given cannot be read: a report without its IDs would mislead.
+// folder given cannot be read: a report without its IDs would mislead. A
+// cache file that cannot be read is named on standard error; the others
+// serve.
 std::optional<PluginCache> cache_for(const ReportOptions& options)
 {
     std::string folder = options.reaper_config;
@@ -89,6 +91,9 @@ std::optional<PluginCache> cache_for(const ReportOptions& options)
             return std::nullopt;
         }
         return PluginCache{};
+    }
+    for (const std::string& failure : cache->unread_files) {
+        std::cerr << "vireloup-cli: Unable to read Reaper's plug-in cache:\n" << failure << '\n';
     }
     return std::move(*cache);
 }
@@ -129,9 +134,12 @@ int write_usage_report(const ReportOptions& options)
                               usage.missing.size())
               << '\n';
     // As in the names mode: the plug-ins of a project that could not be
-    // listed or read are missing from "used", so this is no success.
-    return finish_standard_output() && expanded.unlistable_folders.empty() && all_read ? exit_ok
-                                                                                       : exit_failure;
+    // listed or read are missing from "used", so this is no success; nor is
+    // a cache file left unread, whose IDs were missing from the matching.
+    return finish_standard_output() && expanded.unlistable_folders.empty() && all_read &&
+                   cache->unread_files.empty()
+               ? exit_ok
+               : exit_failure;
 }
 
 } // namespace vireloup::cli

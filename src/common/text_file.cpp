@@ -3,8 +3,11 @@
 #include "common/descriptor_name.hpp"
 #include "common/text_file_parts.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -384,6 +387,62 @@ std::expected<std::string, std::string> read_whole_file(const std::string& path)
         contents.append(buffer, static_cast<std::size_t>(length));
     }
     ::close(fd);
+    return contents;
+}
+
+std::expected<std::string, std::string> read_whole_file(const std::string& path, std::size_t limit)
+{
+    int fd = -1;
+    do {
+        // O_NONBLOCK: a pipe without a writer is refused below, not waited on.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return std::unexpected(describe(errno, path));
+    }
+    struct stat info {};
+    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (error == 0 && S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    }
+    if (error != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::unexpected(error != 0 ? describe(error, path) : path + ": Not a regular file");
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        ::close(fd);
+        return std::unexpected(describe(EFBIG, path));
+    }
+    // One byte more than the size shows a file that grew meanwhile; it is
+    // read on, up to one byte past the limit.
+    std::string contents;
+    std::size_t filled = 0;
+    try {
+        contents.resize(static_cast<std::size_t>(info.st_size) + 1);
+        while (error == 0 && filled <= limit) {
+            if (filled == contents.size()) {
+                contents.resize(std::min(contents.size() * 2, limit + 1));
+            }
+            const ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
+            if (got < 0) {
+                error = errno == EINTR ? 0 : errno;
+            } else if (got == 0) {
+                break;
+            } else {
+                filled += static_cast<std::size_t>(got);
+            }
+        }
+    } catch (const std::exception&) { // bad_alloc, length_error
+        error = ENOMEM;
+    }
+    ::close(fd);
+    if (error == 0 && filled > limit) {
+        error = EFBIG;
+    }
+    if (error != 0) {
+        return std::unexpected(describe(error, path));
+    }
+    contents.resize(filled);
     return contents;
 }
 

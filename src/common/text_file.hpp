@@ -43,4 +43,10 @@ std::expected<void, std::string> write_text_file(const std::string& path, std::s
 // Reads a whole file into one string, or the system's description of the failure.
 std::expected<std::string, std::string> read_whole_file(const std::string& path);
 
+// Reads a whole regular file of at most `limit` bytes, never more than
+// `limit` + 1 of them: a larger one is refused ("File too large"), as is a
+// folder, device or pipe, without waiting on it ("Not a regular file").
+// Returns the failure's description, naming the path.
+std::expected<std::string, std::string> read_whole_file(const std::string& path, std::size_t limit);
+
 } // namespace vireloup

@@ -237,4 +237,19 @@ std::expected<std::string, std::string> read_whole_file(const std::string& path)
     return std::move(*contents);
 }
 
+std::expected<std::string, std::string> read_whole_file(const std::string& path, std::size_t limit)
+{
+    const std::optional<std::wstring> wide = system_path(path);
+    if (!wide) {
+        return std::unexpected(describe(path.empty() ? ENOENT : EINVAL, path));
+    }
+    auto contents = read_windows_file(*wide, WindowsFileKind::regular, limit);
+    if (!contents) {
+        return std::unexpected(contents.error() == not_a_regular_file_error
+                                   ? path + ": Not a regular file"
+                                   : describe(contents.error(), path));
+    }
+    return std::move(*contents);
+}
+
 } // namespace vireloup

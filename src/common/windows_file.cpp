@@ -8,7 +8,8 @@
 
 namespace vireloup {
 
-std::expected<std::string, int> read_windows_file(const std::wstring& path, WindowsFileKind kind)
+std::expected<std::string, int> read_windows_file(const std::wstring& path, WindowsFileKind kind,
+                                                  std::uint64_t limit)
 {
     const HANDLE handle =
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -31,10 +32,12 @@ std::expected<std::string, int> read_windows_file(const std::wstring& path, Wind
     }
     std::string bytes;
     try {
+        const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        if (error == 0 && type == FILE_TYPE_DISK && size > limit) {
+            error = EFBIG;
+        }
         if (error == 0 && type == FILE_TYPE_DISK) {
-            bytes.reserve(static_cast<std::size_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
-                                                   info.nFileSizeLow) +
-                          1);
+            bytes.reserve(static_cast<std::size_t>(size) + 1);
         }
         char buffer[65536];
         while (error == 0) {
@@ -50,6 +53,9 @@ std::expected<std::string, int> read_windows_file(const std::wstring& path, Wind
                 break;
             }
             bytes.append(buffer, got);
+            if (bytes.size() > limit) {
+                error = EFBIG;
+            }
         }
     } catch (const std::exception&) { // bad_alloc, length_error
         error = ENOMEM;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,17 @@ struct Section {
     std::uint64_t entsize = 0;
 };
 
+// Whether the section's bytes lie in the file: its last byte can be read.
+// What the tables declare is bounded by what the file holds.
+bool within_file(const ReadAt& read, const Section& section)
+{
+    if (section.size == 0 || section.offset > std::numeric_limits<std::uint64_t>::max() - section.size) {
+        return false;
+    }
+    char last = 0;
+    return read(section.offset + section.size - 1, std::span<char>(&last, 1)) == 1;
+}
+
 // The offsets in `strings` at which one of the entry names starts; a name
 // may share its end with a longer one ("main" in "domain").
 std::vector<std::uint64_t> entry_name_offsets(std::string_view strings)
@@ -129,7 +141,10 @@ public:
     {
     }
 
-    // Looks the name up in a GNU hash table (.gnu.hash).
+    // Looks the name up in a GNU hash table (.gnu.hash). A table that does
+    // not fit its section, or a chain that runs past the symbols, the
+    // section or max_chain_links links without its end mark, is broken: the
+    // name is not found.
     [[nodiscard]] bool find_gnu(const Section& hash, std::string_view name) const
     {
         const std::optional<std::string> head = piece(hash, 0, 16);
@@ -142,7 +157,13 @@ public:
         const std::uint64_t bloom_shift = number(*head, 12, 4);
         const std::uint64_t word = layout_.word;
         const std::uint64_t bits = word * 8;
-        if (buckets == 0 || bloom_words == 0) {
+        // The hash is 32 bits wide: a larger shift is no table a linker writes.
+        if (buckets == 0 || bloom_words == 0 || bloom_shift >= 32) {
+            return false;
+        }
+        const std::uint64_t buckets_at = 16 + bloom_words * word;
+        const std::uint64_t chains_at = buckets_at + buckets * 4;
+        if (chains_at > hash.size) {
             return false;
         }
         const std::uint32_t h = gnu_hash(name);
@@ -156,13 +177,20 @@ public:
         if ((number(*bloom, 0, word) & mask) != mask) {
             return false;
         }
-        const std::uint64_t buckets_at = 16 + bloom_words * word;
         const std::optional<std::string> bucket = piece(hash, buckets_at + (h % buckets) * 4, 4);
         if (!bucket) {
             return false;
         }
-        const std::uint64_t chains_at = buckets_at + buckets * 4;
-        for (std::uint64_t index = number(*bucket, 0, 4); index >= first_symbol && index < count(); ++index) {
+        // Each link stands for one symbol, in the table's order, from the
+        // bucket's first.
+        const std::uint64_t start = number(*bucket, 0, 4);
+        const std::uint64_t chain_words = (hash.size - chains_at) / 4;
+        if (start < first_symbol || start >= count() || start - first_symbol >= chain_words) {
+            return false; // an empty bucket, or one pointing past the tables
+        }
+        const std::uint64_t links =
+            std::min({count() - start, chain_words - (start - first_symbol), max_chain_links});
+        for (std::uint64_t index = start; index < start + links; ++index) {
             const std::optional<std::string> link = piece(hash, chains_at + (index - first_symbol) * 4, 4);
             if (!link) {
                 return false;
@@ -178,7 +206,10 @@ public:
         return false;
     }
 
-    // Looks the name up in a System V hash table (.hash).
+    // Looks the name up in a System V hash table (.hash). A table that does
+    // not fit its section, or a chain that leaves the symbols, comes back to
+    // a symbol it passed or runs past max_chain_links links, is broken: the
+    // name is not found.
     [[nodiscard]] bool find_sysv(const Section& hash, std::string_view name) const
     {
         const std::optional<std::string> head = piece(hash, 0, 8);
@@ -187,24 +218,26 @@ public:
         }
         const std::uint64_t buckets = number(*head, 0, 4);
         const std::uint64_t chains = number(*head, 4, 4);
-        if (buckets == 0) {
+        if (buckets == 0 || 8 + (buckets + chains) * 4 > hash.size) {
             return false;
         }
-        const std::optional<std::string> bucket = piece(hash, 8 + (sysv_hash(name) % buckets) * 4, 4);
-        if (!bucket) {
-            return false;
-        }
-        std::uint64_t index = number(*bucket, 0, 4);
-        // Each step is one symbol: a chain longer than the table is broken.
-        for (std::uint64_t steps = 0; index != 0 && index < chains && steps < chains; ++steps) {
+        std::optional<std::string> link = piece(hash, 8 + (sysv_hash(name) % buckets) * 4, 4);
+        const std::uint64_t symbols = std::min(chains, count());
+        std::vector<std::uint64_t> passed;
+        while (link) {
+            const std::uint64_t index = number(*link, 0, 4);
+            if (index == 0) {
+                return false; // the end of the chain
+            }
+            if (index >= symbols || passed.size() == max_chain_links ||
+                std::ranges::find(passed, index) != passed.end()) {
+                return false;
+            }
             if (exports(index, name)) {
                 return true;
             }
-            const std::optional<std::string> link = piece(hash, 8 + (buckets + index) * 4, 4);
-            if (!link) {
-                return false;
-            }
-            index = number(*link, 0, 4);
+            passed.push_back(index);
+            link = piece(hash, 8 + (buckets + index) * 4, 4);
         }
         return false;
     }
@@ -348,6 +381,9 @@ bool exports_vst2_entry(const ReadAt& read, ElfKind kind)
     if (symbols.link >= shnum || symbols.entsize < layout.symbol_size) {
         return false;
     }
+    if (!within_file(read, symbols)) {
+        return false;
+    }
     const Symbols table_of{read, layout, decode, symbols, section(symbols.link)};
 
     // The hash table of the symbols, GNU's first, answers for each name with
@@ -358,6 +394,9 @@ bool exports_vst2_entry(const ReadAt& read, ElfKind kind)
                 continue;
             }
             const Section hash = section(i);
+            if (!within_file(read, hash)) {
+                return false;
+            }
             const auto lookup = [&](std::string_view name) {
                 return type == section_gnu_hash ? table_of.find_gnu(hash, name)
                                                 : table_of.find_sysv(hash, name);

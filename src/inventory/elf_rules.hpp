@@ -27,12 +27,17 @@ using ReadAt = std::function<std::size_t(std::uint64_t offset, std::span<char> b
 // read, and its object counts as no plug-in.
 inline constexpr std::uint64_t max_section_table_bytes = 1u << 20;
 inline constexpr std::uint64_t max_symbol_table_bytes = 16u << 20;
+// A linker sizes a hash table so that each chain holds a few symbols; a
+// chain longer than this is no real table, and its object no plug-in.
+inline constexpr std::uint64_t max_chain_links = 256;
 
 // Whether the object is a shared object of `kind` whose dynamic symbol table
 // exports a function VSTPluginMain or main: a VST2 plug-in. Reads the file
 // header and the section headers, then looks both names up in the symbols'
 // hash table (GNU's, else System V's) with a few small reads each: a few
-// kilobytes in all, whatever the object's size. Only an object without a hash
+// kilobytes in all, whatever the object's size or what its tables declare:
+// a table that does not fit its section or the file, or a chain that does
+// not end, loops or runs past the symbols, answers "not found" at once. Only an object without a hash
 // table has its dynamic string table read whole, and then its symbol table
 // when the strings hold one of the names. What cannot be read or makes no
 // sense is no plug-in.

@@ -98,37 +98,58 @@ std::string native_folder_form(std::string_view folder, Platform platform)
     return result;
 }
 
-std::string join_below(std::string_view native_folder, std::string_view relative, Platform platform)
+void end_as_folder(std::string& path, Platform platform)
 {
-    std::string path(native_folder);
-    const bool bare_drive = platform == Platform::Windows && native_folder.size() == 2 &&
-                            is_drive_letter(native_folder[0]) && native_folder[1] == ':';
+    const bool bare_drive =
+        platform == Platform::Windows && path.size() == 2 && is_drive_letter(path[0]) && path[1] == ':';
     if (!path.empty() && !is_separator(path.back(), platform) && !bare_drive) {
         path += native_separator(platform);
     }
+}
+
+std::string join_below(std::string_view native_folder, std::string_view relative, Platform platform)
+{
+    std::string path(native_folder);
+    end_as_folder(path, platform);
     path += relative;
     return path;
 }
 
 ShownPaths::ShownPaths(std::string_view listed_folder, Platform platform)
-    : platform_(platform), root_prefix_(join_below(native_folder_form(listed_folder, platform), "", platform))
+    : platform_(platform), prefix_(join_below(native_folder_form(listed_folder, platform), "", platform)),
+      root_size_(prefix_.size())
 {
 }
 
 std::string ShownPaths::of(std::string_view folder_path, std::string_view name)
 {
-    if (!known_ || folder_path != folder_path_) {
-        prefix_ = root_prefix_;
-        std::string_view rest = folder_path;
-        while (!rest.empty()) {
-            const std::size_t end = std::min(rest.find('/'), rest.size());
-            prefix_ = join_below(prefix_ + std::string(rest.substr(0, end)), "", platform_);
-            rest.remove_prefix(std::min(rest.size(), end + 1));
+    // The components shared with the folder asked about last keep their
+    // prefix: a walk moves one folder at a time, so each path costs its own
+    // length, not its depth times its length.
+    const std::size_t common = static_cast<std::size_t>(
+        std::ranges::mismatch(folder_path, std::string_view(folder_path_)).in1 - folder_path.begin());
+    while (!components_.empty()) {
+        const std::size_t end = components_.back().path_end;
+        if (end <= common && (end == folder_path.size() || folder_path[end] == '/')) {
+            break;
         }
-        folder_path_ = folder_path;
-        known_ = true;
+        components_.pop_back();
     }
-    return prefix_ + std::string(name);
+    prefix_.resize(components_.empty() ? root_size_ : components_.back().prefix_end);
+    std::size_t at = components_.empty() ? 0 : components_.back().path_end + 1;
+    while (at < folder_path.size()) {
+        const std::size_t end = std::min(folder_path.find('/', at), folder_path.size());
+        prefix_ += folder_path.substr(at, end - at);
+        end_as_folder(prefix_, platform_);
+        components_.push_back({end, prefix_.size()});
+        at = end + 1;
+    }
+    folder_path_ = folder_path;
+    std::string path;
+    path.reserve(prefix_.size() + name.size());
+    path += prefix_;
+    path += name;
+    return path;
 }
 
 bool matches_extension_pattern(std::string_view name, std::string_view extension, Platform platform)

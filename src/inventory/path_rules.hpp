@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vireloup {
 
@@ -26,10 +27,14 @@ std::string native_folder_form(std::string_view folder, Platform platform);
 // ("/", "X.dll") -> "/X.dll", ("C:", "X.dll") -> "C:X.dll".
 std::string join_below(std::string_view native_folder, std::string_view relative, Platform platform);
 
+// Ends `path` with the platform's separator, as the beginning of the paths
+// below a folder, unless it already ends with one or is a bare drive ("C:").
+void end_as_folder(std::string& path, Platform platform);
+
 // The shown paths of a walk's entries, as the inventory shows them: the
 // listed folder in native form, then the components below it, each folder's
-// prefix built from its parent's with join_below. Keeps the prefix of the
-// folder last asked about, since a walk's entries come folder by folder.
+// prefix built from its parent's with join_below. Keeps the prefixes of the
+// folders last asked about, since a walk's entries come folder by folder.
 class ShownPaths {
 public:
     ShownPaths(std::string_view listed_folder, Platform platform);
@@ -38,11 +43,17 @@ public:
     std::string of(std::string_view folder_path, std::string_view name);
 
 private:
+    // Where one component of folder_path_ ends, there and in prefix_.
+    struct Component {
+        std::size_t path_end;
+        std::size_t prefix_end;
+    };
+
     Platform platform_;
-    std::string root_prefix_;
+    std::string prefix_; // of folder_path_
+    std::size_t root_size_;
     std::string folder_path_;
-    std::string prefix_;
-    bool known_ = false;
+    std::vector<Component> components_;
 };
 
 // Whether a name matches the search pattern "*" + extension. The star takes

@@ -46,9 +46,10 @@ std::expected<CacheReading, std::string> read_cache_files(const std::string& res
     PluginCache& cache = reading.cache;
     for (const auto& [kind, name] : found) {
         const std::string path = from_fs_path(to_fs_path(resource_folder) / to_fs_path(name));
-        const std::expected<std::string, std::string> text = read_whole_file(path);
+        const std::expected<std::string, std::string> text = read_whole_file(path, max_cache_file_bytes);
         if (!text) {
-            return std::unexpected(text.error());
+            cache.unread_files.push_back(text.error());
+            continue;
         }
         CacheText parsed = parse_cache(kind, *text);
         std::ranges::move(parsed.files, std::back_inserter(cache.files));

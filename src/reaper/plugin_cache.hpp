@@ -41,7 +41,13 @@ struct Vst3Compat {
 struct PluginCache {
     std::vector<CachedFile> files;       // in the order of the cache files and their lines
     std::vector<std::string> read_files; // the cache files that were read
+    // The cache files that could not be read, each as the failure's
+    // description naming it: what they list is missing from `files`.
+    std::vector<std::string> unread_files{};
 };
+
+// Reaper's cache files are well under 1 MB; one far larger is not read.
+inline constexpr std::size_t max_cache_file_bytes = std::size_t{16} << 20;
 
 // Everything read from the cache files of one resource folder.
 struct CacheReading {
@@ -59,8 +65,10 @@ std::string mangle_cache_key(std::string_view file_name);
 // Reads every plug-in cache file of a Reaper resource folder
 // (reaper-vstplugins*.ini, then reaper-clap-*.ini, then reaper-auplugins*.ini,
 // each kind in name order). A folder without cache files gives an empty
-// cache; a folder that cannot be listed or a cache file that cannot be read
-// gives the system's description of the failure.
+// cache; a folder that cannot be listed gives the system's description of
+// the failure. A cache file that cannot be read, or is larger than
+// max_cache_file_bytes, is named in cache.unread_files, and the others are
+// read all the same.
 std::expected<CacheReading, std::string> read_cache_files(const std::string& resource_folder);
 
 // What read_cache_files gives of the plug-ins.

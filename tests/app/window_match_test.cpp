@@ -178,5 +178,43 @@ TEST(MatchChoice, TurnedOnAfterTheAnalysisReadsTheReferencesAtAnalyze)
     EXPECT_TRUE(read_text(dir.filePath("report.txt")).contains("    Used by: /p/a.rpp (line 1)\n"));
 }
 
+// A Reaper cache file that could not be read leaves its plug-ins without
+// IDs: the report is written with the rest, and a warning names the file.
+TEST(MatchChoice, ACacheFileThatCouldNotBeReadIsNamedInAWarning)
+{
+    QTemporaryDir dir;
+    make_files(dir.filePath("plugins"), {"Tide EQ 3.vst3"});
+    WindowOptions options;
+    options.references = [](const std::string&) {
+        return std::expected<std::vector<FxReference>, std::string>(
+            std::vector<FxReference>{vst(1, "VST3: T3 (North)", "Tide EQ 3.vst3")});
+    };
+    Window w(options);
+    w->services.read_cache = [] {
+        PluginCache cache;
+        cache.unread_files = {"/r/reaper-clap-linux-x86_64.ini: Permission denied",
+                              "/r/reaper-vstplugins64.ini: File too large"};
+        return cache;
+    };
+    w->set_match_by_files(true);
+    w->rpp_files = {"/p/a.rpp"};
+    w->analyze_rpp_files();
+    w.dialogs.answer_folder(dir.filePath("plugins"));
+    w->add_plugin_folder();
+    w.dialogs.clear_calls();
+    const QString report = dir.filePath("report.txt");
+    w.dialogs.answer_save_file(report).answer_yes_no(false);
+    w->compare_and_export();
+
+    const std::vector<Box> boxes = w.dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 3U);
+    EXPECT_EQ(boxes[0], (Box{DialogKind::Warning, "Warning",
+                             "Unable to read Reaper's plug-in cache:\n"
+                             "/r/reaper-clap-linux-x86_64.ini: Permission denied\n"
+                             "/r/reaper-vstplugins64.ini: File too large"}));
+    EXPECT_EQ(boxes[1].title, "Results");
+    EXPECT_TRUE(read_text(report).contains("    Used by: /p/a.rpp (line 1)\n"));
+}
+
 } // namespace
 } // namespace vireloup::app::testing

@@ -171,6 +171,15 @@ cache_failures)
   [ "$status" -eq 1 ] || fail "no HOME: exit status $status"
   [ ! -s out.txt ] || fail "no HOME: something printed"
   expect_run 2 "" cache a b
+  # One cache file that cannot be read: named, the run fails, the others printed.
+  mkdir big
+  printf '[vstcache]\nkept.dll=0070003983C2D201\n' >big/reaper-vstplugins64.ini
+  truncate -s 3G big/reaper-clap-linux-x86_64.ini
+  status=0
+  "$cli" cache big >out.txt 2>stderr.txt || status=$?
+  [ "$status" -eq 1 ] || fail "a cache file too large: exit status $status"
+  grep -q '"key": "kept.dll"' out.txt || fail "the readable cache file not printed: $(cat out.txt)"
+  grep -q 'reaper-clap-linux-x86_64.ini: File too large' stderr.txt || fail "not named: $(cat stderr.txt)"
   ;;
 *)
   fail "unknown case"

@@ -7,7 +7,7 @@ foreach(scenario projects folders session failures descriptors write_protected)
 endforeach()
 
 # The same in the files mode, on its own fixture.
-foreach(scenario files ignore_offline default_resource_folder session failures)
+foreach(scenario files ignore_offline default_resource_folder unreadable_cache session failures)
   add_test(NAME cli_report_files_${scenario}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/report_files_test.sh $<TARGET_FILE:vireloup-cli>
             ${PROJECT_SOURCE_DIR}/tests/data/cli-report-files ${scenario})

@@ -86,6 +86,18 @@ default_resource_folder)
         fail "standard error: $err"
     ! unused_files "$root/report.txt" | grep -qx 'Tide EQ.dll' || fail "Tide EQ not found by its cached ID"
     ;;
+unreadable_cache)
+    # A cache file that cannot be read (one of 3 GB, far beyond any real
+    # cache) is named and makes the run fail; the others still identify.
+    cp -r "$data/reaper" "$root/reaper"
+    truncate -s 3G "$root/reaper/reaper-clap-linux-x86_64.ini"
+    run --match files --reaper-config "$root/reaper" --output "$root/report.txt" \
+        --projects "$root/projects/mix.rpp" --folders "$root/plugins"
+    [ "$status" -eq 1 ] || fail "exit status $status ($err)"
+    [ "$err" = "vireloup-cli: Unable to read Reaper's plug-in cache:
+$root/reaper/reaper-clap-linux-x86_64.ini: File too large" ] || fail "standard error: $err"
+    ! unused_files "$root/report.txt" | grep -qx 'Tide EQ.dll' || fail "Tide EQ not found by its cached ID"
+    ;;
 session)
     # A session saved with the files mode is finished in that mode, its
     # projects read again; --match files does the same with any session.

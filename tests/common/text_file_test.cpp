@@ -350,5 +350,31 @@ TEST(TextFile, ReadsEveryByteOrDescribesTheFailure)
     EXPECT_THAT(folder.error(), HasSubstr("Is a directory"));
 }
 
+// The bounded reader takes a regular file of at most `limit` bytes and
+// nothing else, without waiting on a pipe or reading a device to no end.
+TEST(TextFile, BoundedReadTakesSmallRegularFilesOnly)
+{
+    TempDir dir;
+    write_bytes(dir / "ten", "0123456789");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ::symlink("/dev/zero", (dir / "zero").c_str());
+    fs::create_directory(dir / "folder");
+    write_bytes(dir / "sparse", "");
+    ASSERT_EQ(::truncate((dir / "sparse").c_str(), off_t{3} << 30), 0);
+
+    EXPECT_EQ(read_whole_file(dir / "ten", 10), "0123456789");
+    EXPECT_EQ(read_whole_file(dir / "ten", 100), "0123456789");
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {"ten", "File too large"},      {"sparse", "File too large"},
+        {"fifo", "Not a regular file"}, {"zero", "Not a regular file"},
+        {"folder", "Is a directory"},   {"missing", "No such file or directory"},
+    };
+    for (const auto& [name, reason] : refused) {
+        const auto read = read_whole_file(dir / name, 9);
+        ASSERT_FALSE(read.has_value()) << name;
+        EXPECT_EQ(read.error(), dir / name + ": " + reason);
+    }
+}
+
 } // namespace
 } // namespace vireloup

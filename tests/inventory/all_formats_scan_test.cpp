@@ -240,5 +240,43 @@ TEST_F(AllFormatsTest, AnUnreadableBundleIsFoundWithoutIds)
                                                 "5BF0D3A1A2D24C8E9B1F4A0E9F2B3C4D=With Info"));
 }
 
+// lilv opens what a bundle names, waiting on a FIFO and reading a device to
+// no end: the bundle's Turtle files are read only when they are plain files
+// of a sane size. What cannot be read is left out; the scan ends (the test's
+// time limit says so).
+TEST_F(AllFormatsTest, Lv2FilesThatAreNoPlainFilesAreNotRead)
+{
+    const std::string see_also_outside = std::string(two_plugin_manifest) +
+                                         "<urn:vireloup:test:second> rdfs:seeAlso <file://" +
+                                         tree.path("outside.ttl") + "> .\n";
+    tree.fifo("outside.ttl");
+    tree.folder("lv2/FifoManifest.lv2");
+    tree.fifo("lv2/FifoManifest.lv2/manifest.ttl");
+    tree.folder("lv2/ZeroManifest.lv2");
+    tree.symlink("lv2/ZeroManifest.lv2/manifest.ttl", "/dev/zero");
+    tree.file("lv2/FifoSeeAlso.lv2/manifest.ttl", two_plugin_manifest);
+    tree.fifo("lv2/FifoSeeAlso.lv2/second.ttl");
+    tree.file("lv2/ZeroSeeAlso.lv2/manifest.ttl", two_plugin_manifest);
+    tree.symlink("lv2/ZeroSeeAlso.lv2/second.ttl", "/dev/zero");
+    tree.file("lv2/Outside.lv2/manifest.ttl", see_also_outside);
+    tree.file("lv2/Outside.lv2/second.ttl", second_ttl);
+    // A plug-in URI relative to the manifest names the bundle's own folder.
+    tree.file(
+        "lv2/Relative.lv2/manifest.ttl",
+        "<plugin> a <http://lv2plug.in/ns/lv2core#Plugin> ; <http://usefulinc.com/ns/doap#name> \"R\" .\n");
+    const std::string root = tree.path() + "/";
+    const std::string first_only = "urn:vireloup:test:first=First urn:vireloup:test:second=";
+    EXPECT_THAT(
+        rows(scan_all_formats({tree.path("lv2")}), root),
+        UnorderedElementsAreArray(std::vector<std::string>{
+            "lv2 | FifoManifest.lv2 | lv2/FifoManifest.lv2 |",
+            "lv2 | ZeroManifest.lv2 | lv2/ZeroManifest.lv2 |",
+            "lv2 | FifoSeeAlso.lv2 | lv2/FifoSeeAlso.lv2 | " + first_only,
+            "lv2 | ZeroSeeAlso.lv2 | lv2/ZeroSeeAlso.lv2 | " + first_only,
+            "lv2 | Outside.lv2 | lv2/Outside.lv2 |",
+            "lv2 | Relative.lv2 | lv2/Relative.lv2 | file://" + tree.path("lv2/Relative.lv2/plugin") + "=R",
+        }));
+}
+
 } // namespace
 } // namespace vireloup

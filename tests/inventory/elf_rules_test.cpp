@@ -1,4 +1,5 @@
 #include "c_library.hpp"
+#include "crafted_elf.hpp"
 #include "inventory/elf_rules.hpp"
 #include "inventory/shared_object_test.hpp"
 #include "temp_tree.hpp"
@@ -11,6 +12,8 @@
 namespace vireloup {
 namespace {
 
+using testing::CraftedSection;
+using testing::le;
 using testing::TempTree;
 
 // Libraries built once for all cases of this file.
@@ -191,6 +194,87 @@ TEST_F(ElfTest, AManyNamedObjectIsJudgedFromAFewKilobytes)
         } else {
             EXPECT_GT(requested, 4000U * 40); // every name was read
         }
+    }
+}
+
+// Objects crafted byte by byte: a symbol table of one function, found (or
+// not) through a hash table whose words each case sets. Every case ends at
+// once and reads a few kilobytes, whatever the file's size or what its tables
+// declare; the broken ones are no plug-in.
+struct HashCase {
+    const char* what;
+    CraftedSection hash;
+    bool exported = true;        // symbol 1 is an exported VSTPluginMain, else an import
+    std::uint64_t file_size = 0; // 0: the crafted bytes; larger: zeros after them
+    bool plugin = false;
+};
+
+constexpr std::uint32_t type_dynsym = 11;
+constexpr std::uint32_t type_dynstr = 3;
+constexpr std::uint32_t type_sysv_hash = 5;
+constexpr std::uint32_t type_gnu_hash = 0x6ffffff6;
+
+// One bucket, symbols from 1 on, one Bloom word with every bit set.
+CraftedSection gnu_hash_table(std::uint32_t bloom_shift, std::uint32_t first_link, std::uint64_t size = 0)
+{
+    return {type_gnu_hash,
+            le(1, 4) + le(1, 4) + le(1, 4) + le(bloom_shift, 4) + le(~0ULL, 8) + le(1, 4) + le(first_link, 4),
+            size, 1, 4};
+}
+
+CraftedSection sysv_hash_table(std::uint32_t buckets, std::uint32_t chains,
+                               const std::vector<std::uint32_t>& words)
+{
+    std::string bytes = le(buckets, 4) + le(chains, 4);
+    for (const std::uint32_t word : words) {
+        bytes += le(word, 4);
+    }
+    return {type_sysv_hash, bytes, 0, 1, 4};
+}
+
+TEST(CraftedElfTest, BrokenHashTablesEndAtOnceAsNoPlugin)
+{
+    const ElfKind host = host_elf_kind();
+    if (!host.wide || !host.little_endian) {
+        GTEST_SKIP() << "the objects are crafted 64-bit little-endian";
+    }
+    const std::uint32_t end_of_chain = testing::gnu_name_hash("VSTPluginMain") | 1U;
+    constexpr std::uint64_t ten_gigabytes = std::uint64_t{10} << 30;
+    const std::vector<HashCase> cases{
+        {"a sound GNU table", gnu_hash_table(6, end_of_chain), true, 0, true},
+        {"GNU: a Bloom shift of 32", gnu_hash_table(32, end_of_chain)},
+        {"GNU: a Bloom shift of 2^32 - 1", gnu_hash_table(0xffffffffU, end_of_chain)},
+        {"GNU: the table runs past the end of the file", gnu_hash_table(6, end_of_chain, 4096)},
+        // The chain's links are zeros to the end of a 10 GB object whose
+        // symbol table declares hundreds of millions of symbols.
+        {"GNU: a chain without its end mark", gnu_hash_table(6, 0, ten_gigabytes), false, ten_gigabytes},
+        {"a sound System V table", sysv_hash_table(1, 2, {1, 0, 0}), true, 0, true},
+        // nchain 2^32 - 1 and a chain from symbol 1 back to itself, in 2 KB.
+        {"System V: the chains do not fit the table", sysv_hash_table(1, 0xffffffffU, {1, 0, 1}), false},
+        {"System V: a chain back to itself", sysv_hash_table(1, 2, {1, 0, 1}), false},
+    };
+    for (const HashCase& c : cases) {
+        // Symbol 0 is the null symbol; symbol 1 is a global function or an import.
+        std::string symbols(24, '\0');
+        symbols += le(1, 4) + "\x12" + std::string(1, '\0') + le(c.exported ? 1 : 0, 2) + le(0, 16);
+        const bool huge = c.file_size != 0;
+        std::vector<CraftedSection> sections{
+            {type_dynsym, symbols, 0, 2, 24},
+            {type_dynstr, std::string("\0VSTPluginMain\0main\0", 20)},
+            c.hash,
+        };
+        if (huge) { // the symbol table, and the hash table after it, run to the end of the file
+            const std::uint64_t symbols_at = 64 + 4 * 64;
+            sections[0].size = c.file_size - symbols_at;
+            sections[2].size = c.file_size - symbols_at - symbols.size() - sections[1].bytes.size();
+        }
+        const std::string object = testing::crafted_elf(sections, host.machine);
+        std::uint64_t requested = 0;
+        EXPECT_EQ(exports_vst2_entry(
+                      testing::counting_reader(object, huge ? c.file_size : object.size(), requested), host),
+                  c.plugin)
+            << c.what;
+        EXPECT_LT(requested, 4096U) << c.what;
     }
 }
 

@@ -87,6 +87,40 @@ struct PatternCase {
     bool posix;
 };
 
+// A walk asks folder after folder, going down, to a sibling whose name
+// starts like the last one's, back up and down again: each answer is the
+// one built from the listed folder alone.
+TEST(InventoryPathRules, ShownPathsFollowTheWalkFromFolderToFolder)
+{
+    struct Step {
+        std::string folder_path;
+        std::string name;
+        std::string windows;
+        std::string posix;
+    };
+    const std::vector<Step> steps{
+        {"", "A.dll", "C:\\VST\\A.dll", "C:/VST/A.dll"},
+        {"x", "B.dll", "C:\\VST\\x\\B.dll", "C:/VST/x/B.dll"},
+        {"x/y", "C.dll", "C:\\VST\\x\\y\\C.dll", "C:/VST/x/y/C.dll"},
+        {"x/y/z", "D.dll", "C:\\VST\\x\\y\\z\\D.dll", "C:/VST/x/y/z/D.dll"},
+        {"x/yy", "E.dll", "C:\\VST\\x\\yy\\E.dll", "C:/VST/x/yy/E.dll"},
+        {"x", "F.dll", "C:\\VST\\x\\F.dll", "C:/VST/x/F.dll"},
+        {"xy\\", "G.dll", "C:\\VST\\xy\\G.dll", "C:/VST/xy\\/G.dll"},
+        {"xy\\/w", "H.dll", "C:\\VST\\xy\\w\\H.dll", "C:/VST/xy\\/w/H.dll"},
+        {"", "I.dll", "C:\\VST\\I.dll", "C:/VST/I.dll"},
+    };
+    ShownPaths on_windows("C:/VST/", Platform::Windows);
+    ShownPaths on_linux("C:/VST/", Platform::Linux);
+    for (const Step& step : steps) {
+        EXPECT_EQ(on_windows.of(step.folder_path, step.name), step.windows) << step.folder_path;
+        EXPECT_EQ(on_linux.of(step.folder_path, step.name), step.posix) << step.folder_path;
+    }
+    ShownPaths at_drive("C:", Platform::Windows);
+    EXPECT_EQ(at_drive.of("", "A.dll"), "C:A.dll");
+    EXPECT_EQ(at_drive.of("x", "B.dll"), "C:x\\B.dll");
+    EXPECT_EQ(at_drive.of("", "C.dll"), "C:C.dll");
+}
+
 TEST(InventoryPathRules, ExtensionPatternAndItsCaseRule)
 {
     const std::vector<PatternCase> cases{

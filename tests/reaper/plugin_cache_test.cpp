@@ -272,5 +272,28 @@ TEST_F(CacheFolderTest, AFolderWithoutCachesIsAnEmptyCacheAndAMissingOneAFailure
     EXPECT_THAT(missing.error(), ::testing::HasSubstr((folder / "missing").string()));
 }
 
+// A cache file that cannot be read (here one of 3 GB, far beyond any real
+// cache) is named; the others are read all the same.
+TEST_F(CacheFolderTest, AFileThatCannotBeReadIsNamedAndTheOthersKept)
+{
+    write("reaper-vstplugins64.ini", "");
+    fs::resize_file(folder / "reaper-vstplugins64.ini", std::uintmax_t{3} << 30);
+    write("reaper-clap-linux-x86_64.ini", "[Surge_XT.clap]\n_=00D5DF7A1D6DD901\nsurge=1|Surge XT (Surge)\n");
+    write("reaper-auplugins64.ini", "[auplugins]\nApple: AUDelay=<!inst>\n");
+
+    const auto reading = read_cache_files(folder.string());
+    ASSERT_TRUE(reading) << reading.error();
+    const PluginCache& cache = reading->cache;
+    std::vector<std::string> keys;
+    for (const CachedFile& file : cache.files) {
+        keys.push_back(file.key);
+    }
+    EXPECT_THAT(keys, ElementsAre("Surge_XT.clap", "Apple: AUDelay"));
+    EXPECT_THAT(cache.read_files, ElementsAre((folder / "reaper-clap-linux-x86_64.ini").string(),
+                                              (folder / "reaper-auplugins64.ini").string()));
+    EXPECT_THAT(cache.unread_files,
+                ElementsAre((folder / "reaper-vstplugins64.ini").string() + ": File too large"));
+}
+
 } // namespace
 } // namespace vireloup
