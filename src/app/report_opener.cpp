@@ -25,7 +25,8 @@ OpenCommand folder_open_command(Platform platform, const QString& path)
 {
     switch (platform) {
     case Platform::Windows:
-        return {OpenCommand::Kind::Program, QStringLiteral("explorer"),
+        return {OpenCommand::Kind::Program,
+                QStringLiteral("explorer"),
                 {QStringLiteral("/select,"), system_path(path, platform)}};
     case Platform::MacOS:
         return {OpenCommand::Kind::Program, QStringLiteral("open"), {QStringLiteral("-R"), path}};
@@ -33,7 +34,9 @@ OpenCommand folder_open_command(Platform platform, const QString& path)
         break;
     }
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString folder = slash < 0    ? QStringLiteral(".")
+                           : slash == 0 ? QStringLiteral("/")
+                                        : path.left(slash);
     return {OpenCommand::Kind::Program, QStringLiteral("xdg-open"), {folder}};
 }
 

@@ -60,7 +60,8 @@ TEST(SystemPath, WindowsPathsTakeBackslashesOthersStayAsChosen)
         {"", Platform::Windows, ""},
     };
     for (const ExtensionCase& c : cases) {
-        EXPECT_EQ(system_path(QString::fromUtf8(c.path), c.platform), QString::fromUtf8(c.expected)) << c.path;
+        EXPECT_EQ(system_path(QString::fromUtf8(c.path), c.platform), QString::fromUtf8(c.expected))
+            << c.path;
     }
 }
 
