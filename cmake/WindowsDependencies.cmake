@@ -35,6 +35,20 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_headers})
 
+# Qt for Windows, static, made by scripts/build-qt-windows.sh (outside the
+# build tree); its moc, rcc and uic are the host's Qt of the same version.
+if(VIRELOUP_BUILD_GUI)
+  set(VIRELOUP_QT_WINDOWS_PREFIX "$ENV{HOME}/.cache/vireloup/qt6-windows/prefix" CACHE PATH
+      "Qt built for Windows by scripts/build-qt-windows.sh")
+  if(NOT EXISTS ${VIRELOUP_QT_WINDOWS_PREFIX}/lib/cmake/Qt6/Qt6Config.cmake)
+    message(FATAL_ERROR "No Qt for Windows in ${VIRELOUP_QT_WINDOWS_PREFIX}: run scripts/build-qt-windows.sh")
+  endif()
+  list(APPEND CMAKE_FIND_ROOT_PATH ${VIRELOUP_QT_WINDOWS_PREFIX})
+  list(APPEND CMAKE_PREFIX_PATH ${VIRELOUP_QT_WINDOWS_PREFIX})
+  set(QT_HOST_PATH /usr CACHE PATH "The host's Qt, whose tools serve the cross build")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
+endif()
+
 # GoogleTest from its Debian source (libgtest-dev / googletest), built for Windows.
 if(VIRELOUP_BUILD_TESTS)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)

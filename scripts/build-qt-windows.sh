@@ -12,6 +12,8 @@
 # A cold build takes about 45 minutes on 2 quiet cores and 1.8 GB of disk.
 # Usage: scripts/build-qt-windows.sh [OUTPUT_DIR]
 #        scripts/build-qt-windows.sh --stamp     (prints the stamp and exits)
+#        scripts/build-qt-windows.sh --check     (status 0 when Qt is built or
+#        a matching archive is there, without building; else says why)
 #        scripts/build-qt-windows.sh --archive DIR   (after a build: writes
 #        DIR/qt6-windows-VERSION.tar.xz of the installed prefix)
 set -euo pipefail
@@ -59,6 +61,11 @@ if [ "${1:-}" = --archive ]; then
   echo "$archive"
   exit 0
 fi
+check=0
+if [ "${1:-}" = --check ]; then
+  check=1
+  shift
+fi
 [ -n "${1:-}" ] && out=$(realpath -m "$1")
 prefix=$out/prefix
 
@@ -68,9 +75,14 @@ if [ "$(cat "$prefix/.stamp" 2>/dev/null)" = "$stamp" ]; then
 fi
 
 # A prepared archive with the same stamp.
-for archive in "$root"/../shared/cache/qt6-windows-*.tar.xz; do
+cache=$(realpath -m "$root/../shared/cache")
+for archive in "$cache"/qt6-windows-*.tar.xz; do
   [ -f "$archive" ] || continue
   if [ "$(tar -xJOf "$archive" prefix/.stamp 2>/dev/null)" = "$stamp" ]; then
+    if ((check)); then
+      echo "Qt for Windows can be unpacked from $archive"
+      exit 0
+    fi
     echo "Unpacking Qt for Windows from $archive"
     rm -rf "$prefix" "$out/unpack.tmp"
     mkdir -p "$out/unpack.tmp"
@@ -81,6 +93,11 @@ for archive in "$root"/../shared/cache/qt6-windows-*.tar.xz; do
     exit 0
   fi
 done
+
+if ((check)); then
+  echo "Qt for Windows is neither built in $prefix nor archived in $cache with the same stamp"
+  exit 1
+fi
 
 jobs=${QT_JOBS:-2}
 mkdir -p "$out"

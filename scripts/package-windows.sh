@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Makes build/package/vireloup-cli-VERSION-windows-x64.zip: vireloup-cli.exe
-# (cross-built, linked statically: no DLL needed), the README's sections on
-# Windows and on the command line, and the licences of the libraries built
-# into the program.
+# Makes build/package/vireloup-VERSION-windows-x64.zip: vireloup.exe (the
+# window) and vireloup-cli.exe, cross-built and linked statically (no DLL
+# needed), the title image beside the window, a short README for Windows
+# users, the README's sections on Windows and on the command line, and the
+# licences of the libraries built into the programs.
+# Builds what is missing first: ICU for Windows (a few minutes) and Qt for
+# Windows (scripts/build-qt-windows.sh: about 45 minutes on 2 quiet cores,
+# once per machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps-windows.sh
@@ -10,24 +14,33 @@ bash scripts/install-deps-windows.sh
 # that a new clone on the same machine (CI) need not build it again.
 icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-build/icu-windows}")
 bash scripts/build-icu-windows.sh "$icu_dir"
-cmake --preset windows -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" >/dev/null
-cmake --build --preset windows --target vireloup-cli
+qt_dir=$(realpath -m "${VIRELOUP_QT_WINDOWS_DIR:-$HOME/.cache/vireloup/qt6-windows}")
+bash scripts/build-qt-windows.sh "$qt_dir"
+cmake --preset windows-gui -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" \
+  -DVIRELOUP_QT_WINDOWS_PREFIX="$qt_dir/prefix" >/dev/null
+cmake --build --preset windows-gui --target vireloup-cli vireloup
 
 version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt | head -n1)
-name=vireloup-cli-$version-windows-x64
+name=vireloup-$version-windows-x64
 stage=build/package/$name
 rm -rf "$stage" "build/package/$name.zip"
 mkdir -p "$stage/licences"
 
-x86_64-w64-mingw32-strip -o "$stage/vireloup-cli.exe" build/windows/src/cli/vireloup-cli.exe
+x86_64-w64-mingw32-strip -o "$stage/vireloup-cli.exe" build/windows-gui/src/cli/vireloup-cli.exe
+x86_64-w64-mingw32-strip -o "$stage/vireloup.exe" build/windows-gui/src/app/vireloup.exe
+cp assets/Vireloup.jpg "$stage/"
 
-# The README's "Windows (command line)" and "Using the command line"
-# sections, with Windows line endings.
-awk '/^## /{keep = ($0 == "## Windows (command line)" || $0 == "## Using the command line")} keep' README.md |
-  sed 's/$/\r/' >"$stage/README.txt"
+# Text files with Windows line endings.
+crlf() { sed 's/$/\r/'; }
+crlf <packaging/windows/README.txt >"$stage/README.txt"
+awk '/^## /{keep = ($0 == "## Windows" || $0 == "## Using the command line")} keep' README.md |
+  crlf >"$stage/README-command-line.txt"
 
 icu_licence=$(find "$icu_dir/source-package" -maxdepth 2 -name LICENSE | head -n1)
 cp "$icu_licence" "$stage/licences/ICU.txt"
+# Qt for Windows is built from the source of the host's Qt packages.
+cp /usr/share/doc/libqt6core6/copyright "$stage/licences/Qt.txt"
+cp /usr/share/common-licenses/LGPL-3 "$stage/licences/Qt-LGPL-3.txt"
 cp /usr/share/doc/nlohmann-json3-dev/copyright "$stage/licences/nlohmann-json.txt"
 cp /usr/share/doc/libcli11-dev/copyright "$stage/licences/CLI11.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/GCC-runtime.txt"

@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
-# The Windows command-line build, cross-built on Debian and tested under
-# wine64: installs what it needs, builds ICU for Windows (once), builds the
-# "windows" preset (the core, vireloup-cli.exe and their tests), runs the
-# tests under Wine in a throwaway Wine prefix, then checks that the same
-# commands give the same results on Linux and under Wine.
+# The Windows build, cross-built on Debian and tested under wine64: installs
+# what it needs, builds ICU for Windows (once), builds the "windows" preset
+# (the core, vireloup-cli.exe and their tests) or, when Qt for Windows is
+# there (scripts/build-qt-windows.sh), the "windows-gui" preset (the same and
+# vireloup.exe with the window's tests), runs the tests under Wine in a
+# throwaway Wine prefix, then checks that the same commands give the same
+# results on Linux and under Wine. With the window: the demo flow under Wine
+# on a virtual X server, its report compared with the Linux build's, and a
+# screenshot of each step in build/windows-gui/demo-screenshots.
+# Without Qt for Windows it says that it skipped the window, and why.
 # Usage: scripts/test-windows.sh [LINUX_CLI]   (default: the ci preset's, built if missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# Wine takes the file names' encoding from the locale: without one (a bare
+# environment) names outside ASCII do not reach the programs intact.
+export LC_ALL=C.UTF-8
 
 bash scripts/install-deps-windows.sh
 # ICU's folder: VIRELOUP_ICU_WINDOWS_DIR keeps it out of the build tree, so
 # that a new clone on the same machine (CI) need not build it again.
 icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-build/icu-windows}")
 bash scripts/build-icu-windows.sh "$icu_dir"
-cmake --preset windows -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" >/dev/null
-cmake --build --preset windows
+# Qt for Windows is never built here (about 85 CPU-minutes): only taken when
+# it is built already or archived in ../shared/cache.
+if qt_state=$(bash scripts/build-qt-windows.sh --check); then
+  bash scripts/build-qt-windows.sh >/dev/null # unpacks an archive if need be
+  preset=windows-gui
+  qt_prefix=$(realpath -m "${VIRELOUP_QT_WINDOWS_DIR:-$HOME/.cache/vireloup/qt6-windows}")/prefix
+  qt_option=(-DVIRELOUP_QT_WINDOWS_PREFIX="$qt_prefix")
+else
+  echo "Skipped: the window's Windows build and tests ($qt_state; scripts/build-qt-windows.sh builds it)"
+  preset=windows
+  qt_option=()
+fi
+cmake --preset "$preset" -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" "${qt_option[@]}" >/dev/null
+cmake --build --preset "$preset"
 
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
@@ -36,7 +56,7 @@ trap cleanup EXIT
 #   ("/home/ana", names that are bytes and not UTF-8), which Windows paths
 #   cannot be.
 excluded='^PathText\.(AbsolutePathAgainstTheCurrentFolder|FileSystemPathsKeepTheTextByteForByte)$'
-ctest --preset windows -j 2 -E "$excluded"
+ctest --preset "$preset" -j 2 -E "$excluded"
 
 # The same commands on Linux and under Wine.
 linux_cli=${1:-$root/build/ci/src/cli/vireloup-cli}
@@ -45,7 +65,7 @@ if [ ! -x "$linux_cli" ]; then
   cmake --build --preset ci --target vireloup-cli
 fi
 linux_cli=$(realpath "$linux_cli")
-windows_cli=$root/build/windows/src/cli/vireloup-cli.exe
+windows_cli=$root/build/$preset/src/cli/vireloup-cli.exe
 failures=0
 passes=0
 check() { # name, then the command whose status says whether the two agree
@@ -61,13 +81,21 @@ check() { # name, then the command whose status says whether the two agree
 # Windows paths on Wine's Z: drive written as the POSIX paths they are.
 posix_paths() { tr -d '\r' | sed -e 's#Z:\\\\#/#g; s#Z:\\#/#g' -e '/"path"/ s#\\\\#/#g' -e '/Path:/ s#\\#/#g'; }
 
-# analyze on every project of the shared corpus: the same JSON.
+# analyze on the project's own examples, and on every project of the shared
+# corpus when it is there: the same JSON.
+same_analysis() { # name, folder
+  local name=$1 folder=$2 projects
+  mapfile -t projects < <(cd "$folder" && ls)
+  (cd "$folder" && "$linux_cli" analyze "${projects[@]}" >"$work/linux-analyze.json" 2>&1 || true)
+  (cd "$folder" && "$wine" "$windows_cli" analyze "${projects[@]}" >"$work/windows-analyze.json" 2>&1 || true)
+  check "analyze on ${#projects[@]} $name" cmp -s "$work/linux-analyze.json" "$work/windows-analyze.json"
+}
+same_analysis "example projects" "$root/examples/projects"
 corpus=$root/../shared/corpus/rpp
 if [ -d "$corpus" ]; then
-  mapfile -t projects < <(cd "$corpus" && ls)
-  (cd "$corpus" && "$linux_cli" analyze "${projects[@]}" >"$work/linux-analyze.json" 2>&1 || true)
-  (cd "$corpus" && "$wine" "$windows_cli" analyze "${projects[@]}" >"$work/windows-analyze.json" 2>&1 || true)
-  check "analyze on ${#projects[@]} corpus projects" cmp -s "$work/linux-analyze.json" "$work/windows-analyze.json"
+  same_analysis "corpus projects" "$corpus"
+else
+  echo "Not compared: analyze on the shared corpus ($corpus is missing)"
 fi
 
 # scan and report on a generated plug-in tree, reached through Z: under Wine.
@@ -106,6 +134,37 @@ status=0
   --folders "$win_plugins" >/dev/null 2>&1 || status=$?
 check "report over a read-only file: status 1" test "$status" = 1
 check "report over a read-only file: left as it was" test "$(cat "$work/read-only.txt")" = earlier
+
+# The window's demo flow: a session saved by analyze, loaded, Analyze, the
+# report saved; under Wine on a virtual X server with the Windows platform,
+# and on Linux offscreen. The same report but for the date and the paths' form.
+if [ "$preset" = windows-gui ]; then
+  linux_demo=$root/build/ci/tests/app/window_demo_run
+  [ -d build/ci ] || cmake --preset ci >/dev/null
+  cmake --build --preset ci --target window_demo_run >/dev/null
+  (cd "$root/examples/projects" && "$linux_cli" analyze ballad.rpp live-set.rpp \
+    --save-session "$work/linux-session.vrl" --folders "$work/plugins" >/dev/null)
+  "$linux_demo" "$work/linux-session.vrl" "$work/linux-window-report.txt" "$work/linux-shots" \
+    >"$work/linux-demo.log" 2>&1 || cat "$work/linux-demo.log" >&2
+  (cd "$root/examples/projects" && "$wine" "$windows_cli" analyze ballad.rpp live-set.rpp \
+    --save-session "Z:${work//\//\\}\\windows-session.vrl" --folders "$win_plugins" >/dev/null)
+  shots=$root/build/windows-gui/demo-screenshots
+  rm -rf "$shots"
+  # A Wine server started before the X server would keep its display-less
+  # desktop: the demo gets a fresh one.
+  wineserver -k >/dev/null 2>&1 || true
+  status=0
+  xvfb-run -a -s "-screen 0 1280x900x24" "$wine" "$root/build/windows-gui/tests/app/window_demo_run.exe" \
+    "Z:${work//\//\\}\\windows-session.vrl" "Z:${work//\//\\}\\windows-window-report.txt" \
+    "Z:${shots//\//\\}" -platform windows >"$work/windows-demo.log" 2>&1 || status=$?
+  ((status == 0)) || tr -d '\r' <"$work/windows-demo.log" >&2
+  check "window under Wine: the demo flow" test "$status" = 0
+  check "window: the report equals the Linux window's" \
+    cmp -s <(unused "$work/linux-window-report.txt") <(unused "$work/windows-window-report.txt")
+  check "window: the report equals the command line's" \
+    cmp -s <(unused "$work/linux-report.txt") <(unused "$work/windows-window-report.txt")
+  echo "Screenshots of the demo flow under Wine: $shots"
+fi
 
 echo "end-to-end: $passes passed, $failures failed"
 ((failures == 0))

@@ -57,4 +57,13 @@ QString with_default_extension(const QString& path, const QString& default_exten
     return path + default_extension;
 }
 
+QString system_path(const QString& path, Platform platform)
+{
+    if (platform != Platform::Windows) {
+        return path;
+    }
+    QString native = path;
+    return native.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
 } // namespace vireloup::app

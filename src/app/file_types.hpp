@@ -25,4 +25,9 @@ QStringList name_filters(const QList<FileType>& types, Platform platform);
 // no extension; an empty path stays empty.
 QString with_default_extension(const QString& path, const QString& default_extension, Platform platform);
 
+// A path a file dialog chose, in the system's own form: on Windows with '\'
+// separators (Qt's dialogs give '/'), as the command line writes paths in
+// reports and sessions; elsewhere as it is.
+QString system_path(const QString& path, Platform platform);
+
 } // namespace vireloup::app

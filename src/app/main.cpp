@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <iostream>
 
-int main()
+// Both parameters, unused: on Windows Qt's entry point calls main(argc, argv)
+// from WinMain.
+int main(int /*argc*/, char** /*argv*/)
 {
     using namespace vireloup;
     using namespace vireloup::app;

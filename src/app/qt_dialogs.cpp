@@ -45,7 +45,11 @@ QStringList QtDialogs::open_files(const QString& title, const QList<FileType>& t
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
-    return dialog.selectedFiles();
+    QStringList chosen = dialog.selectedFiles();
+    for (QString& path : chosen) {
+        path = system_path(path, platform_);
+    }
+    return chosen;
 }
 
 QString QtDialogs::open_file(const QString& title, const QList<FileType>& types)
@@ -58,7 +62,7 @@ QString QtDialogs::open_file(const QString& title, const QList<FileType>& types)
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
-    return dialog.selectedFiles().value(0);
+    return system_path(dialog.selectedFiles().value(0), platform_);
 }
 
 QString QtDialogs::save_file(const QString& title, const QList<FileType>& types,
@@ -81,7 +85,8 @@ QString QtDialogs::save_file(const QString& title, const QList<FileType>& types,
         return {};
     }
     // Native dialogs do not all honour the default suffix.
-    return with_default_extension(dialog.selectedFiles().value(0), default_extension, platform_);
+    return with_default_extension(system_path(dialog.selectedFiles().value(0), platform_), default_extension,
+                                  platform_);
 }
 
 QString QtDialogs::choose_folder(const QString& title)
@@ -94,7 +99,7 @@ QString QtDialogs::choose_folder(const QString& title)
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
-    return dialog.selectedFiles().value(0);
+    return system_path(dialog.selectedFiles().value(0), platform_);
 }
 
 void QtDialogs::show_info(const QString& title, const QString& text)

@@ -31,6 +31,12 @@ target_link_libraries(vireloup_gui PUBLIC vireloup_core Qt6::Widgets Qt6::Concur
 
 add_executable(vireloup ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(vireloup PRIVATE vireloup_settings vireloup_gui)
+if(WIN32)
+  # A windowed program (no console), Qt linked in statically with the
+  # plug-ins it needs: the Windows platform and the title image's JPEG reader.
+  set_target_properties(vireloup PROPERTIES WIN32_EXECUTABLE ON)
+  qt_import_plugins(vireloup INCLUDE Qt6::QWindowsIntegrationPlugin Qt6::QJpegPlugin)
+endif()
 
 # The title image lives beside the program in the build tree (and on
 # Windows), in <prefix>/share/vireloup when installed on Linux.

@@ -67,8 +67,9 @@ TEST(CompareEndToEnd, TwoProjectsOneFolderThroughQtsOwnDialogs)
     EXPECT_THAT(w.rows(), ::testing::ElementsAre("plugins"));
     EXPECT_EQ(w->analyzed_plugins.size(), 2u);
     const QString report = out.filePath("unused.txt");
-    EXPECT_EQ(results.toStdString(),
-              read_text(data_dir + "/end_to_end_results.txt").replace("@REPORT@", report).toStdString());
+    EXPECT_EQ(results.toStdString(), read_text(data_dir + "/end_to_end_results.txt")
+                                         .replace("@REPORT@", QDir::toNativeSeparators(report))
+                                         .toStdString());
     EXPECT_EQ(question, "Do you want to open the report now?");
     EXPECT_EQ(without_date_line(read_text(report)).toStdString(),
               read_text(data_dir + "/end_to_end_report.txt").replace("@PLUGINS@", plugins).toStdString());

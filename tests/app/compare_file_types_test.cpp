@@ -49,5 +49,21 @@ TEST(WithDefaultExtension, AddsTheExtensionOnlyToNamesWithoutOne)
     }
 }
 
+TEST(SystemPath, WindowsPathsTakeBackslashesOthersStayAsChosen)
+{
+    const ExtensionCase cases[] = {
+        {"C:/Users/Ana/My Reports/unused.txt", Platform::Windows, "C:\\Users\\Ana\\My Reports\\unused.txt"},
+        {"//server/share/x.vrl", Platform::Windows, "\\\\server\\share\\x.vrl"},
+        {"C:\\already\\native.rpp", Platform::Windows, "C:\\already\\native.rpp"},
+        {"/home/ana/a\\b.rpp", Platform::Linux, "/home/ana/a\\b.rpp"},
+        {"/Users/ana/x.rpp", Platform::MacOS, "/Users/ana/x.rpp"},
+        {"", Platform::Windows, ""},
+    };
+    for (const ExtensionCase& c : cases) {
+        EXPECT_EQ(system_path(QString::fromUtf8(c.path), c.platform), QString::fromUtf8(c.expected))
+            << c.path;
+    }
+}
+
 } // namespace
 } // namespace vireloup::app

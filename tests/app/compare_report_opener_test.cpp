@@ -28,6 +28,36 @@ TEST(ReportOpenCommand, EachPlatformsOpenerWithThePathAsOneArgument)
     }
 }
 
+TEST(FolderOpenCommand, EachPlatformShowsTheFileInItsFolder)
+{
+    const struct {
+        Platform platform;
+        QString path;
+        OpenCommand expected;
+    } cases[] = {
+        // Explorer takes the path after "/select," as a separate argument, in
+        // Windows form, spaces and commas included.
+        {Platform::Windows,
+         "C:/Users/Ana/My Reports/unused, all.txt",
+         {Kind::Program, "explorer", {"/select,", "C:\\Users\\Ana\\My Reports\\unused, all.txt"}}},
+        {Platform::Windows,
+         "\\\\server\\share\\unused.txt",
+         {Kind::Program, "explorer", {"/select,", "\\\\server\\share\\unused.txt"}}},
+        {Platform::MacOS,
+         "/Users/ana/My Reports/unused.txt",
+         {Kind::Program, "open", {"-R", "/Users/ana/My Reports/unused.txt"}}},
+        // xdg-open cannot select a file: it opens the folder.
+        {Platform::Linux,
+         "/home/ana/My Reports/unused.txt",
+         {Kind::Program, "xdg-open", {"/home/ana/My Reports"}}},
+        {Platform::Linux, "/unused.txt", {Kind::Program, "xdg-open", {"/"}}},
+        {Platform::Linux, "unused.txt", {Kind::Program, "xdg-open", {"."}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(folder_open_command(c.platform, c.path), c.expected) << c.path.toStdString();
+    }
+}
+
 TEST(StartOpenCommand, ProgramThatCannotStartIsReportedOnTheErrorStream)
 {
     std::ostringstream errors;
@@ -54,8 +84,14 @@ TEST(ReportOpener, NoOpenerInstalledIsAFailureThatNamesIt)
 TEST(StartOpenCommand, StartedProgramReturnsAtOnceAndSaysNothing)
 {
     std::ostringstream errors;
-    // `true` ignores its argument and ends; it runs detached, so nobody waits.
-    EXPECT_TRUE(start_open_command({Kind::Program, "true", {"/tmp/report.txt"}}, errors));
+    // A program that ignores its argument and ends; it runs detached, so
+    // nobody waits.
+#ifdef _WIN32
+    const OpenCommand ends_at_once{Kind::Program, "cmd", {"/c", "exit"}};
+#else
+    const OpenCommand ends_at_once{Kind::Program, "true", {"/tmp/report.txt"}};
+#endif
+    EXPECT_TRUE(start_open_command(ends_at_once, errors));
     EXPECT_EQ(errors.str(), "");
 }
 

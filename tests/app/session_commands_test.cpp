@@ -16,9 +16,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 namespace vireloup::app::testing {
 namespace {
@@ -182,6 +184,9 @@ TEST(SaveSession, CancelledDialogWritesNothingAndSaysNothing)
     EXPECT_EQ(snapshot(s.w), before);
 }
 
+// Two cases are built with POSIX calls (a file size limit, a FIFO); the
+// Windows build's own file cases are in tests/windows.
+#ifndef _WIN32
 TEST(SaveSession, FailedWriteShowsTheErrorOnlyAndKeepsTheEarlierFile)
 {
     SessionWindow s;
@@ -210,6 +215,8 @@ TEST(SaveSession, FailedWriteShowsTheErrorOnlyAndKeepsTheEarlierFile)
     EXPECT_EQ(read_text(path), "earlier");
     EXPECT_THAT(QDir(s.dir.path()).entryList(QDir::Files), ElementsAre("work.vrl"));
 }
+
+#endif
 
 // A session is JSON text: a path that is not UTF-8 would be stored as
 // another path, so the save is refused with the error box naming it.
@@ -507,6 +514,7 @@ TEST(LoadSession, RefusedFilesLeaveTheWindowAsItWas)
     }
 }
 
+#ifndef _WIN32
 // Loading reads on the window's thread: a named pipe that nobody writes is
 // refused at once instead of freezing the window.
 TEST(LoadSession, NamedPipeIsRefusedWithoutWaiting)
@@ -524,6 +532,8 @@ TEST(LoadSession, NamedPipeIsRefusedWithoutWaiting)
     EXPECT_EQ(boxes[0].text, "Unable to load session:\n" + path + ": Not a regular file");
     EXPECT_EQ(snapshot(s.w), before);
 }
+
+#endif
 
 TEST(LoadSession, CancelledDialogChangesNothing)
 {
@@ -560,7 +570,7 @@ TEST(SessionThroughQtDialogs, SavedUnderANameWithoutExtensionThenLoaded)
 
     s.w->save_current_session();
     const QString path = s.dir.filePath("work.vrl");
-    EXPECT_EQ(saved_box, "Session saved successfully!\n\n" + path);
+    EXPECT_EQ(saved_box, "Session saved successfully!\n\n" + QDir::toNativeSeparators(path));
     s.w.button("Remove all")->click();
     ASSERT_THAT(s.w->rpp_files, IsEmpty());
     s.w->load_saved_session();

@@ -35,3 +35,13 @@ if(NOT WIN32)
     LIBS vireloup_window_test_fixture)
   target_include_directories(holding_actions_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/holding)
 endif()
+
+# The demo flow run by scripts/test-windows.sh under Wine on a virtual X
+# server (and on Linux for its report): not a CTest test, it takes its files
+# on the command line.
+add_executable(window_demo_run ${CMAKE_CURRENT_LIST_DIR}/window_demo_run.cpp)
+target_link_libraries(window_demo_run PRIVATE vireloup_window_test_fixture)
+target_compile_definitions(window_demo_run PRIVATE VIRELOUP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+if(WIN32)
+  qt_import_plugins(window_demo_run INCLUDE Qt6::QWindowsIntegrationPlugin Qt6::QJpegPlugin)
+endif()
