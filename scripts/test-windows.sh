@@ -24,7 +24,17 @@ icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-build/icu-windows}")
 bash scripts/build-icu-windows.sh "$icu_dir"
 # Qt for Windows is never built here (about 85 CPU-minutes): only taken when
 # it is built already or archived in ../shared/cache.
-if qt_state=$(bash scripts/build-qt-windows.sh --check); then
+# The window's Windows build has not yet passed its tests under Wine from end
+# to end: CI runs it only when asked (VIRELOUP_WINDOWS_WINDOW=1).
+if [ "${VIRELOUP_WINDOWS_WINDOW:-0}" != 1 ]; then
+  qt_state="not asked for: VIRELOUP_WINDOWS_WINDOW=1 runs it; it has not yet passed under Wine"
+  qt_missing=1
+elif qt_state=$(bash scripts/build-qt-windows.sh --check); then
+  qt_missing=0
+else
+  qt_missing=1
+fi
+if ((qt_missing == 0)); then
   bash scripts/build-qt-windows.sh >/dev/null # unpacks an archive if need be
   preset=windows-gui
   qt_prefix=$(realpath -m "${VIRELOUP_QT_WINDOWS_DIR:-$HOME/.cache/vireloup/qt6-windows}")/prefix

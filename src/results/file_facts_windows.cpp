@@ -35,7 +35,7 @@ std::optional<std::int64_t> modified_time(const std::string& path)
     if (error) {
         return std::nullopt;
     }
-    const auto system = std::chrono::clock_cast<std::chrono::system_clock>(written);
+    const auto system = std::chrono::file_clock::to_sys(written);
     return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
