@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds ICU for x86_64-w64-mingw32 as static libraries from Debian's
-# source package, into build/icu-windows/ (or the folder given as $1).
+# source package, into the folder given as $1 (build/icu-windows/ without one).
 # Skipped when already built; takes a few minutes.
 #
 # The program uses ICU for case mapping only, whose tables are compiled into

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps-windows.sh
 # ICU's folder: VIRELOUP_ICU_WINDOWS_DIR keeps it out of the build tree, so
 # that a new clone on the same machine (CI) need not build it again.
-icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-build/icu-windows}")
+icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-$HOME/.cache/vireloup/icu-windows}")
 bash scripts/build-icu-windows.sh "$icu_dir"
 qt_dir=$(realpath -m "${VIRELOUP_QT_WINDOWS_DIR:-$HOME/.cache/vireloup/qt6-windows}")
 bash scripts/build-qt-windows.sh "$qt_dir"

@@ -18,9 +18,9 @@ root=$PWD
 export LC_ALL=C.UTF-8
 
 bash scripts/install-deps-windows.sh
-# ICU's folder: VIRELOUP_ICU_WINDOWS_DIR keeps it out of the build tree, so
+# ICU's folder: outside the clone (VIRELOUP_ICU_WINDOWS_DIR chooses it), so
 # that a new clone on the same machine (CI) need not build it again.
-icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-build/icu-windows}")
+icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-$HOME/.cache/vireloup/icu-windows}")
 bash scripts/build-icu-windows.sh "$icu_dir"
 # Qt for Windows is never built here (about 85 CPU-minutes): only taken when
 # it is built already or archived in ../shared/cache.

@@ -21,25 +21,6 @@ OpenCommand report_open_command(Platform platform, const QString& path)
     return {OpenCommand::Kind::Program, QStringLiteral("xdg-open"), {path}};
 }
 
-OpenCommand folder_open_command(Platform platform, const QString& path)
-{
-    switch (platform) {
-    case Platform::Windows:
-        return {OpenCommand::Kind::Program,
-                QStringLiteral("explorer"),
-                {QStringLiteral("/select,"), system_path(path, platform)}};
-    case Platform::MacOS:
-        return {OpenCommand::Kind::Program, QStringLiteral("open"), {QStringLiteral("-R"), path}};
-    case Platform::Linux:
-        break;
-    }
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0    ? QStringLiteral(".")
-                           : slash == 0 ? QStringLiteral("/")
-                                        : path.left(slash);
-    return {OpenCommand::Kind::Program, QStringLiteral("xdg-open"), {folder}};
-}
-
 QString opener_name(const OpenCommand& command)
 {
     return command.kind == OpenCommand::Kind::ShellOpen ? QStringLiteral("the desktop") : command.program;

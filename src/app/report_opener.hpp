@@ -26,12 +26,6 @@ struct OpenCommand {
 // PATH. The path is always one argument, never quoted or split.
 OpenCommand report_open_command(Platform platform, const QString& path);
 
-// Shows a file in its folder: Windows: "explorer" "/select," PATH (the path
-// with '\' separators, one argument, as Explorer reads it after the comma);
-// macOS: "open" "-R" PATH; others: "xdg-open" on the file's folder, which
-// cannot select a file.
-OpenCommand folder_open_command(Platform platform, const QString& path);
-
 // Starts the command and returns at once: a program runs detached, so it is
 // reaped when it ends without the window waiting for it, and its exit status
 // is ignored. A command that cannot be started is written to errors.

@@ -1,5 +1,6 @@
 #include "results/open_folder.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace vireloup {
@@ -23,8 +24,13 @@ std::string containing_folder(Platform platform, const std::string& path)
 ProgramCall open_containing_folder(Platform platform, const std::string& path)
 {
     switch (platform) {
-    case Platform::Windows:
-        return {"explorer", {"/select," + path}};
+    case Platform::Windows: {
+        // Explorer reads the path after "/select," in Windows form, as the
+        // next argument (spaces and commas included).
+        std::string native = path;
+        std::ranges::replace(native, '/', '\\');
+        return {"explorer", {"/select,", native}};
+    }
     case Platform::MacOS:
         return {"open", {"-R", path}};
     case Platform::Linux:

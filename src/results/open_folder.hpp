@@ -15,7 +15,8 @@ struct ProgramCall {
 };
 
 // How the platform's file manager shows the folder that holds `path`:
-// Windows selects the entry ("explorer /select,PATH"), macOS reveals it
+// Windows selects the entry ("explorer" "/select," PATH, the path with '\\'
+// separators), macOS reveals it
 // ("open -R PATH"), Linux opens the folder that holds it ("xdg-open
 // FOLDER"; the desktop has no common way to select an entry).
 ProgramCall open_containing_folder(Platform platform, const std::string& path);

@@ -8,6 +8,8 @@
 #include "app/qt_dialogs.hpp"
 #include "project/extract_plugins.hpp"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -17,7 +19,8 @@
 namespace vireloup::app::testing {
 namespace {
 
-const QString data_dir = QStringLiteral(VIRELOUP_TEST_DATA_DIR "/app");
+// Absolute on the system the test runs on (under Windows, on the current drive).
+const QString data_dir = QFileInfo(QStringLiteral(VIRELOUP_TEST_DATA_DIR "/app")).absoluteFilePath();
 
 QString without_date_line(QString report)
 {
@@ -28,7 +31,8 @@ QString without_date_line(QString report)
 
 TEST(CompareEndToEnd, TwoProjectsOneFolderThroughQtsOwnDialogs)
 {
-    WindowOptions options;
+    // Real files through real dialogs: the rules of the system the test runs on.
+    WindowOptions options = WindowOptions{}.on(host_platform());
     options.reader = &extract_plugins;
     Window w(options);
     SystemClock clock;
@@ -72,7 +76,9 @@ TEST(CompareEndToEnd, TwoProjectsOneFolderThroughQtsOwnDialogs)
                                          .toStdString());
     EXPECT_EQ(question, "Do you want to open the report now?");
     EXPECT_EQ(without_date_line(read_text(report)).toStdString(),
-              read_text(data_dir + "/end_to_end_report.txt").replace("@PLUGINS@", plugins).toStdString());
+              read_text(data_dir + "/end_to_end_report.txt")
+                  .replace("@PLUGINS@/", QDir::toNativeSeparators(plugins + "/"))
+                  .toStdString());
     EXPECT_THAT(
         read_text(report).toStdString(),
         ::testing::ContainsRegex("\nReport date: [0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\n"));

@@ -28,36 +28,6 @@ TEST(ReportOpenCommand, EachPlatformsOpenerWithThePathAsOneArgument)
     }
 }
 
-TEST(FolderOpenCommand, EachPlatformShowsTheFileInItsFolder)
-{
-    const struct {
-        Platform platform;
-        QString path;
-        OpenCommand expected;
-    } cases[] = {
-        // Explorer takes the path after "/select," as a separate argument, in
-        // Windows form, spaces and commas included.
-        {Platform::Windows,
-         "C:/Users/Ana/My Reports/unused, all.txt",
-         {Kind::Program, "explorer", {"/select,", "C:\\Users\\Ana\\My Reports\\unused, all.txt"}}},
-        {Platform::Windows,
-         "\\\\server\\share\\unused.txt",
-         {Kind::Program, "explorer", {"/select,", "\\\\server\\share\\unused.txt"}}},
-        {Platform::MacOS,
-         "/Users/ana/My Reports/unused.txt",
-         {Kind::Program, "open", {"-R", "/Users/ana/My Reports/unused.txt"}}},
-        // xdg-open cannot select a file: it opens the folder.
-        {Platform::Linux,
-         "/home/ana/My Reports/unused.txt",
-         {Kind::Program, "xdg-open", {"/home/ana/My Reports"}}},
-        {Platform::Linux, "/unused.txt", {Kind::Program, "xdg-open", {"/"}}},
-        {Platform::Linux, "unused.txt", {Kind::Program, "xdg-open", {"."}}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(folder_open_command(c.platform, c.path), c.expected) << c.path.toStdString();
-    }
-}
-
 TEST(StartOpenCommand, ProgramThatCannotStartIsReportedOnTheErrorStream)
 {
     std::ostringstream errors;

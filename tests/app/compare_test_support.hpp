@@ -51,13 +51,15 @@ inline void make_files(const QString& folder, const QStringList& names)
     }
 }
 
+// The file's text with its lines ending in "\n", as written on Linux: the
+// Windows build ends them in "\r\n".
 inline QString read_text(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(file.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 } // namespace vireloup::app::testing

@@ -555,8 +555,10 @@ TEST(SessionThroughQtDialogs, SavedUnderANameWithoutExtensionThenLoaded)
         return [folder, name](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
-            // "All files" shows every name, with or without a dot.
-            EXPECT_EQ(dialog->nameFilters(), (QStringList{"VRL files (*.vrl)", "All files (*)"}));
+            // "All files" shows every name, with or without a dot, in the
+            // system's own words.
+            const QString all = host_platform() == Platform::Windows ? "All files (*.*)" : "All files (*)";
+            EXPECT_EQ(dialog->nameFilters(), (QStringList{"VRL files (*.vrl)", all}));
             type_file_name(folder, name)(modal);
         };
     };

@@ -5,7 +5,9 @@
 #include "app/resource_dir.hpp"
 #include "app/title_image.hpp"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -132,8 +134,12 @@ TEST(ProgramFilesDir, BesideTheProgramOrInItsShareFolder)
         {"/Applications/x/bin", Platform::MacOS, "/Applications/x/share/vireloup"},
     };
     for (const Case& c : cases) {
+        // The folder is made absolute on the system the test runs on: under
+        // Windows, "/usr/bin" is on the current drive.
+        const QString expected =
+            QDir::cleanPath(QFileInfo(QString::fromLatin1(c.expected)).absoluteFilePath());
         EXPECT_EQ(program_files_dir(QString::fromLatin1(c.executable_dir), c.platform).toStdString(),
-                  c.expected);
+                  expected.toStdString());
     }
 }
 

@@ -18,6 +18,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace vireloup::app::testing {
@@ -226,13 +228,16 @@ TEST(WindowSize, MinimumSizeComesFromTheLayoutAndFollowsIt)
     // The step-2 buttons and the waiting label of a run need more room;
     // the minimum follows.
     w->switch_to_step2();
+    settle();
+    // Wider than the step-2 buttons, whose width depends on the system's font.
+    const int wide = std::max(at_start.width(), w.root.minimumWidth()) + 100;
     auto* waiting =
         new QLabel(QStringLiteral("A label wider than any other widget of the window"), w->content);
-    waiting->setMinimumWidth(at_start.width() + 100);
+    waiting->setMinimumWidth(wide);
     w->place_in_grid(waiting, 6, {0, 40, 0, 40}, Qt::AlignCenter);
     settle();
     EXPECT_EQ(w.root.minimumSize(), w->content->minimumSizeHint());
-    EXPECT_EQ(w.root.minimumWidth(), at_start.width() + 100);
+    EXPECT_EQ(w.root.minimumWidth(), wide);
     EXPECT_GT(w.root.minimumHeight(), at_start.height());
     w.root.resize(200, 200);
     settle();

@@ -307,7 +307,8 @@ TEST(MatchChoice, AnalysisReadsEachProjectOnceWithTheBoxOn)
     w->set_match_by_files(true);
     w->rpp_files = {"/p/a.rpp", "/p/b.rpp"};
     w->analyze_rpp_files();
-    EXPECT_THAT(both.paths(), ::testing::UnorderedElementsAre("/p/a.rpp", "/p/b.rpp")) << "read on two threads";
+    EXPECT_THAT(both.paths(), ::testing::UnorderedElementsAre("/p/a.rpp", "/p/b.rpp"))
+        << "read on two threads";
     EXPECT_EQ(separate, 0);
     EXPECT_TRUE(w->analyzed_plugins.at("/p/b.rpp").contains("Pro-Q 3"));
     EXPECT_EQ(w->project_references.find("/p/a.rpp")->size(), 1U);

@@ -74,7 +74,8 @@ TEST(RealDialogs, AddAProjectAndAFolderThroughQtsOwnDialogs)
     const QString folder = dir.filePath(QStringLiteral("VST3"));
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    Window w;
+    // Real files through a real dialog: the rules of the system the test runs on.
+    Window w(WindowOptions{}.on(host_platform()));
     QtDialogs qt_dialogs(&w.root, QtDialogs::FileDialogStyle::QtOwn);
     w->services.dialogs = &qt_dialogs;
     w.root.show();
@@ -84,7 +85,8 @@ TEST(RealDialogs, AddAProjectAndAFolderThroughQtsOwnDialogs)
         w.button("Add RPP files")->click();
         EXPECT_EQ(driver.seen_title(), "Select RPP files");
     }
-    EXPECT_THAT(w->rpp_files, ElementsAre(project.toStdString()));
+    // Windows' dialog gives the path with its own separators.
+    EXPECT_THAT(w->rpp_files, ElementsAre(QDir::toNativeSeparators(project).toStdString()));
     EXPECT_THAT(w.rows(), ElementsAre("Song without plug-ins.rpp"));
     EXPECT_EQ(w->count_label->text(), "1 RPP file(s) selected");
 
@@ -94,7 +96,7 @@ TEST(RealDialogs, AddAProjectAndAFolderThroughQtsOwnDialogs)
         w.button("Add plugin folder(s)")->click();
         EXPECT_EQ(driver.seen_title(), "Select plugin folder");
     }
-    EXPECT_THAT(w->plugin_folders, ElementsAre(folder.toStdString()));
+    EXPECT_THAT(w->plugin_folders, ElementsAre(QDir::toNativeSeparators(folder).toStdString()));
     EXPECT_THAT(w.rows(), ElementsAre("VST3"));
     EXPECT_TRUE(w->next_button->isEnabled());
 }

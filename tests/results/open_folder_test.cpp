@@ -18,9 +18,17 @@ TEST(OpenContainingFolder, EachSystemsFileManagerCall)
         {Platform::Linux, "-rf.so", {"xdg-open", {"."}}},
         // A backslash is a character of a Linux name, not a separator.
         {Platform::Linux, "/vst/a\\b.so", {"xdg-open", {"/vst"}}},
+        // Explorer takes the path after "/select," as the next argument, in
+        // Windows form, spaces and commas included.
         {Platform::Windows,
          "C:\\Program Files\\Common Files\\VST3\\Pro-Q 3.vst3",
-         {"explorer", {"/select,C:\\Program Files\\Common Files\\VST3\\Pro-Q 3.vst3"}}},
+         {"explorer", {"/select,", "C:\\Program Files\\Common Files\\VST3\\Pro-Q 3.vst3"}}},
+        {Platform::Windows,
+         "C:/Users/Ana/VST/Comp, bus.dll",
+         {"explorer", {"/select,", "C:\\Users\\Ana\\VST\\Comp, bus.dll"}}},
+        {Platform::Windows,
+         "\\\\server\\share\\a.dll",
+         {"explorer", {"/select,", "\\\\server\\share\\a.dll"}}},
         {Platform::MacOS,
          "/Library/Audio/Plug-Ins/Components/Pro-Q 3.component",
          {"open", {"-R", "/Library/Audio/Plug-Ins/Components/Pro-Q 3.component"}}},
