@@ -24,12 +24,7 @@ icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-$HOME/.cache/vireloup/icu-win
 bash scripts/build-icu-windows.sh "$icu_dir"
 # Qt for Windows is never built here (about 85 CPU-minutes): only taken when
 # it is built already or archived in ../shared/cache.
-# The window's Windows build has not yet passed its tests under Wine from end
-# to end: CI runs it only when asked (VIRELOUP_WINDOWS_WINDOW=1).
-if [ "${VIRELOUP_WINDOWS_WINDOW:-0}" != 1 ]; then
-  qt_state="not asked for: VIRELOUP_WINDOWS_WINDOW=1 runs it; it has not yet passed under Wine"
-  qt_missing=1
-elif qt_state=$(bash scripts/build-qt-windows.sh --check); then
+if qt_state=$(bash scripts/build-qt-windows.sh --check); then
   qt_missing=0
 else
   qt_missing=1

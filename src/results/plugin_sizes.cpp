@@ -1,5 +1,6 @@
 #include "results/plugin_sizes.hpp"
 
+#include "common/folder_access.hpp"
 #include "common/folder_walk.hpp"
 #include "results/file_facts.hpp"
 
@@ -12,7 +13,9 @@ namespace vireloup {
 std::optional<std::uint64_t> plugin_size(const std::string& path, const std::stop_token& stop,
                                          std::size_t entry_limit)
 {
-    const std::unique_ptr<OpenFolder> here = open_folder_path(".");
+    // The working folder, which takes any path (an opened "." takes names
+    // below it only on Windows).
+    const std::unique_ptr<OpenFolder> here = native_folder_access()();
     if (!here) {
         return std::nullopt;
     }

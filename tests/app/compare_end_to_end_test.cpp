@@ -79,9 +79,10 @@ TEST(CompareEndToEnd, TwoProjectsOneFolderThroughQtsOwnDialogs)
               read_text(data_dir + "/end_to_end_report.txt")
                   .replace("@PLUGINS@/", QDir::toNativeSeparators(plugins + "/"))
                   .toStdString());
-    EXPECT_THAT(
-        read_text(report).toStdString(),
-        ::testing::ContainsRegex("\nReport date: [0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+    // Qt's expressions: GoogleTest's own are too simple on Windows.
+    static const QRegularExpression date_line(
+        QStringLiteral("\nReport date: [0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+    EXPECT_TRUE(read_text(report).contains(date_line)) << read_text(report).toStdString();
     EXPECT_THAT(opened, ::testing::IsEmpty());
     EXPECT_EQ(w->status_label->text(), "Analysis complete!");
 }
