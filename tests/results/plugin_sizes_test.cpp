@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <utime.h>
+#endif
 
 namespace vireloup {
 namespace {
@@ -22,6 +25,36 @@ void write(const std::string& path, std::size_t bytes)
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
 }
+
+// Plain files and folders, on every system.
+TEST(PluginSize, PlainFilesFoldersAndTheNewestProjectOnEverySystem)
+{
+    TempDir dir;
+    write(dir / "Dexed.dll", 1234);
+    write(dir / "Surge XT.vst3/Contents/x86_64-win/Surge XT.vst3", 5000);
+    write(dir / "Surge XT.vst3/Contents/Resources/moduleinfo.json", 300);
+    write(dir / "Surge XT.vst3/Contents/Resources/empty", 0);
+    EXPECT_EQ(plugin_size(dir / "Dexed.dll"), 1234u);
+    EXPECT_EQ(plugin_size(dir / "Surge XT.vst3"), 5300u);
+    EXPECT_EQ(plugin_size(dir / "Surge XT.vst3/"), 5300u);
+    EXPECT_EQ(plugin_size(dir / "missing.vst3"), std::nullopt);
+
+    write(dir / "old.rpp", 1);
+    write(dir / "new.rpp", 1);
+    const auto at = [](std::int64_t seconds) {
+        return std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+    };
+    fs::last_write_time(dir / "old.rpp", at(1'000'000));
+    fs::last_write_time(dir / "new.rpp", at(3'000'000));
+    ResultRow row;
+    row.uses = {{dir / "old.rpp", 1, std::nullopt}, {dir / "new.rpp", 2, std::nullopt}};
+    std::vector<ResultRow> rows = {row};
+    set_last_used(rows, project_times(rows));
+    EXPECT_EQ(rows[0].last_used, 3'000'000);
+}
+
+// Links, FIFOs, hard links and file times: POSIX fixtures.
+#if !defined(_WIN32)
 
 TEST(PluginSize, FileOrBundleEachFileOnceNoLinkFollowedInside)
 {
@@ -103,6 +136,8 @@ TEST(LastUsed, NewestModificationAmongTheProjectsThatLoadIt)
     EXPECT_EQ(rows[3].last_used, std::nullopt);
     EXPECT_EQ(rows[4].last_used, std::nullopt);
 }
+
+#endif
 
 } // namespace
 } // namespace vireloup
