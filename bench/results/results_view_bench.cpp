@@ -19,8 +19,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -108,8 +108,8 @@ int main(int argc, char** argv)
     auto* window = new ResultsWindow(data, services);
     window->show();
     settle();
-    std::printf("open %zu rows: %lld ms (processor: %lld ms)\n", count, static_cast<long long>(timer.elapsed()),
-                cpu_ms() - cpu);
+    std::printf("open %zu rows: %lld ms (processor: %lld ms)\n", count,
+                static_cast<long long>(timer.elapsed()), cpu_ms() - cpu);
 
     qint64 slowest = 0;
     qint64 total = 0;

@@ -5,9 +5,9 @@
 #include "holding/holding_folder.hpp"
 #include "results/row_text.hpp"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>

@@ -122,15 +122,16 @@ TEST(UsageFile, CellsAreNoFormulasAndAlwaysUtf8)
         installed(PluginFormat::Vst2, "/vst", "Zo\xEB.dll"),
     };
     const PluginUsage usage = match_plugin_usage(projects, library, PluginCache{});
-    EXPECT_EQ(usage_csv_text(usage),
-              "name,format,file,path,used,status,used_by\r\n"
-              "'\tTab,vst2,'\tTab.dll,/vst/\tTab.dll,no,unused,\r\n"
-              "'+Plus,vst2,'+Plus.dll,/vst/+Plus.dll,no,unused,\r\n"
-              "'-Gain,vst2,'-Gain.dll,/vst/-Gain.dll,yes,used,\"/music/a\uFFFD.rpp (lines 4, 9)\n"
-              "/music/b.rpp (line 5)\"\r\n"
-              "'@SUM(A1),vst2,'@SUM(A1).dll,/vst/@SUM(A1).dll,no,unused,\r\n"
-              "Zo\uFFFD,vst2,Zo\uFFFD.dll,/vst/Zo\uFFFD.dll,no,unused,\r\n"
-              "\"'=HYPERLINK(\"\"http://x\"\")\",vst2,Evil.dll,,missing,missing,/music/a\uFFFD.rpp (line 3)\r\n");
+    EXPECT_EQ(
+        usage_csv_text(usage),
+        "name,format,file,path,used,status,used_by\r\n"
+        "'\tTab,vst2,'\tTab.dll,/vst/\tTab.dll,no,unused,\r\n"
+        "'+Plus,vst2,'+Plus.dll,/vst/+Plus.dll,no,unused,\r\n"
+        "'-Gain,vst2,'-Gain.dll,/vst/-Gain.dll,yes,used,\"/music/a\uFFFD.rpp (lines 4, 9)\n"
+        "/music/b.rpp (line 5)\"\r\n"
+        "'@SUM(A1),vst2,'@SUM(A1).dll,/vst/@SUM(A1).dll,no,unused,\r\n"
+        "Zo\uFFFD,vst2,Zo\uFFFD.dll,/vst/Zo\uFFFD.dll,no,unused,\r\n"
+        "\"'=HYPERLINK(\"\"http://x\"\")\",vst2,Evil.dll,,missing,missing,/music/a\uFFFD.rpp (line 3)\r\n");
 
     TempDir dir;
     ASSERT_TRUE(write_usage_file(usage, dir / "usage.csv"));
@@ -163,14 +164,17 @@ TEST(UsageReport, FactsAddSizeAndLastUseToEveryRow)
     facts.sizes = {{"/v/A.vst3", 5300}}; // B.dll could not be measured
     facts.project_times = {{"/p/old.rpp", 951'782'400}, {"/p/new.rpp", 1'741'356'309}};
 
-    EXPECT_EQ(usage_csv_text(usage, &facts),
-              "name,format,file,path,used,status,used_by,size,last_used\r\n"
-              "A,vst3,A.vst3,/v/A.vst3,yes,used,\"/p/old.rpp (line 3)\n/p/new.rpp (line 5)\",5300,2025-03-07\r\n"
-              "B,vst2,B.dll,/v/B.dll,no,unused,,,\r\n"
-              "VST: C (Vendor),vst2,C.dll,,missing,missing,/p/gone.rpp (line 2),,\r\n");
+    EXPECT_EQ(
+        usage_csv_text(usage, &facts),
+        "name,format,file,path,used,status,used_by,size,last_used\r\n"
+        "A,vst3,A.vst3,/v/A.vst3,yes,used,\"/p/old.rpp (line 3)\n/p/new.rpp (line 5)\",5300,2025-03-07\r\n"
+        "B,vst2,B.dll,/v/B.dll,no,unused,,,\r\n"
+        "VST: C (Vendor),vst2,C.dll,,missing,missing,/p/gone.rpp (line 2),,\r\n");
     const std::string json = usage_json_text(usage, &facts);
-    EXPECT_NE(json.find("\"used_by\": [\n        {\n          \"project\": \"/p/old.rpp\""), std::string::npos);
-    EXPECT_NE(json.find("      \"size\": 5300,\n      \"last_used\": \"2025-03-07\"\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"used_by\": [\n        {\n          \"project\": \"/p/old.rpp\""),
+              std::string::npos);
+    EXPECT_NE(json.find("      \"size\": 5300,\n      \"last_used\": \"2025-03-07\"\n"), std::string::npos)
+        << json;
     EXPECT_NE(json.find("      \"size\": null,\n      \"last_used\": null\n"), std::string::npos) << json;
     // Without facts, the file is as before.
     EXPECT_EQ(usage_csv_text(usage).substr(0, 43), "name,format,file,path,used,status,used_by\r\n");
