@@ -44,7 +44,9 @@ cmake --build --preset "$preset"
 
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer; a crash ends the program instead of waiting in
+# Wine's debugger.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 WINEPREFIX=$(mktemp -d /tmp/vireloup-wine.XXXXXX)
 export WINEPREFIX
 work=$(mktemp -d /tmp/vireloup-windows-test.XXXXXX)
@@ -159,9 +161,12 @@ if [ "$preset" = windows-gui ]; then
   # desktop: the demo gets a fresh one.
   wineserver -k >/dev/null 2>&1 || true
   status=0
-  xvfb-run -a -s "-screen 0 1280x900x24" "$wine" "$root/build/windows-gui/tests/app/window_demo_run.exe" \
+  # Qt's FreeType font engine: with its default one (GDI), Qt crashes under
+  # Wine at the first text that falls back to another of the machine's fonts
+  # (the emoji), reading that font's outline metrics from Wine's GDI.
+  timeout 600 xvfb-run -a -s "-screen 0 1280x900x24" "$wine" "$root/build/windows-gui/tests/app/window_demo_run.exe" \
     "Z:${work//\//\\}\\windows-session.vrl" "Z:${work//\//\\}\\windows-window-report.txt" \
-    "Z:${shots//\//\\}" -platform windows >"$work/windows-demo.log" 2>&1 || status=$?
+    "Z:${shots//\//\\}" -platform windows:fontengine=freetype >"$work/windows-demo.log" 2>&1 || status=$?
   ((status == 0)) || tr -d '\r' <"$work/windows-demo.log" >&2
   check "window under Wine: the demo flow" test "$status" = 0
   check "window: the report equals the Linux window's" \
