@@ -63,7 +63,11 @@ trap cleanup EXIT
 #   ("/home/ana", names that are bytes and not UTF-8), which Windows paths
 #   cannot be.
 excluded='^PathText\.(AbsolutePathAgainstTheCurrentFolder|FileSystemPathsKeepTheTextByteForByte)$'
-ctest --preset "$preset" -j 2 -E "$excluded"
+# Under Wine a process now and then stalls for a minute while others run (a
+# usage error that takes 0.1 s took 40 s once and over 60 s once, in about
+# six runs of the suite; never alone): a test that fails is run once more,
+# and fails the step only when it fails again.
+ctest --preset "$preset" -j 2 -E "$excluded" --repeat until-pass:2
 
 # The same commands on Linux and under Wine.
 linux_cli=${1:-$root/build/ci/src/cli/vireloup-cli}
