@@ -6,7 +6,7 @@ add_executable(fuzz_session
   ${PROJECT_SOURCE_DIR}/src/common/local_time.cpp
   ${PROJECT_SOURCE_DIR}/src/session/session_parse.cpp
   ${PROJECT_SOURCE_DIR}/src/session/session_text.cpp
-  ${PROJECT_SOURCE_DIR}/src/session/utf8_validation.cpp)
+  ${PROJECT_SOURCE_DIR}/src/common/utf8_validation.cpp)
 target_include_directories(fuzz_session PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(fuzz_session PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
                                             -fno-omit-frame-pointer)

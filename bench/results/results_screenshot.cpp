@@ -5,7 +5,7 @@
 //   results_screenshot PICTURE.png PROJECT... -- PLUGIN_FOLDER...
 #include "app/app_services.hpp"
 #include "app/dialogs.hpp"
-#include "app/results_window.hpp"
+#include "app/results/results_window.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 #include "common/local_time.hpp"
 

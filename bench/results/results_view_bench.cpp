@@ -7,8 +7,8 @@
 // TREE_FOLDER holds plug-in bundles (folders); each is one row whose size is
 // measured after the window opens. Run offscreen: QT_QPA_PLATFORM=offscreen.
 #include "app/dialogs.hpp"
-#include "app/results_model.hpp"
-#include "app/results_window.hpp"
+#include "app/results/results_model.hpp"
+#include "app/results/results_window.hpp"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/results_window.hpp"
+#include "app/results/results_window.hpp"
 
 #include "app/dialogs.hpp"
 #include "common/local_time.hpp"

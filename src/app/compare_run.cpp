@@ -1,6 +1,6 @@
 #include "app/command_guard.hpp"
 #include "app/file_types.hpp"
-#include "app/results_window.hpp"
+#include "app/results/results_window.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 #include "app/window_style.hpp"
 #include "compare/identity_match.hpp"

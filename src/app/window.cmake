@@ -10,9 +10,6 @@ add_library(vireloup_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/step_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/analysis_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/match_choice.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/results_command.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/results_model.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/results_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_drops.cpp
   ${CMAKE_CURRENT_LIST_DIR}/background_work.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_guard.cpp
@@ -22,10 +19,8 @@ add_library(vireloup_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/image_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resource_dir.cpp
 )
-# The holding folder's actions: its disk side is POSIX only so far.
-if(NOT WIN32)
-  target_sources(vireloup_gui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/holding_actions.cpp)
-endif()
+# The results window and its actions.
+include(${CMAKE_CURRENT_LIST_DIR}/results/results.cmake)
 target_include_directories(vireloup_gui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vireloup_gui PUBLIC vireloup_core Qt6::Widgets Qt6::Concurrent)
 

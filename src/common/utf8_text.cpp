@@ -1,6 +1,6 @@
 #include "common/utf8_text.hpp"
 
-#include "session/utf8_validation.hpp"
+#include "common/utf8_validation.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
 #include "compare/usage_file.hpp"
 
+#include "common/iso_date.hpp"
 #include "common/text_file.hpp"
 #include "common/unicode_text.hpp"
 #include "common/utf8_text.hpp"
 #include "inventory/plugin_stem.hpp"
-#include "results/row_text.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "reaper/plugin_cache_text.hpp"
 
-#include "session/utf8_validation.hpp"
+#include "common/utf8_validation.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/iso_date.hpp"
 #include "results/result_row.hpp"
 
 #include <cstdint>
@@ -14,10 +15,6 @@ std::string size_text(std::uint64_t bytes);
 
 // "1,232": digits grouped by three with commas.
 std::string count_text(std::uint64_t count);
-
-// The calendar date (UTC) of a time in seconds since 1970, in ISO 8601:
-// "2025-03-07". Times before 1970 give earlier dates.
-std::string iso_date(std::int64_t seconds);
 
 // "1,232 unused plug-ins, 38.4 GB of 41.0 GB": the unused installed rows, the
 // bytes they hold and those of every installed row (sizes known so far).

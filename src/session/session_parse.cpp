@@ -1,5 +1,5 @@
+#include "common/utf8_validation.hpp"
 #include "session/session_data.hpp"
-#include "session/utf8_validation.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "session/session_file.hpp"
 
 #include "common/text_file.hpp"
-#include "session/utf8_validation.hpp"
+#include "common/utf8_validation.hpp"
 
 #include <optional>
 

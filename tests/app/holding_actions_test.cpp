@@ -3,9 +3,9 @@
 #include "fake_dialogs.hpp"
 #include "fault_disk.hpp"
 
-#include "app/holding_actions.hpp"
-#include "app/results_model.hpp"
-#include "app/results_window.hpp"
+#include "app/results/holding_actions.hpp"
+#include "app/results/results_model.hpp"
+#include "app/results/results_window.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "compare_test_support.hpp"
 #include "window_fixture.hpp"
 
-#include "app/results_model.hpp"
-#include "app/results_window.hpp"
+#include "app/results/results_model.hpp"
+#include "app/results/results_window.hpp"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "app/results_window.hpp"
+#include "app/results/results_window.hpp"
 
 #include "app/file_types.hpp"
-#include "app/results_model.hpp"
+#include "app/results/results_model.hpp"
 #include "compare/usage_file.hpp"
 #include "results/plugin_sizes.hpp"
 #include "results/row_text.hpp"

@@ -1,4 +1,4 @@
-#include "app/results_model.hpp"
+#include "app/results/results_model.hpp"
 
 #include "results/row_text.hpp"
 

@@ -1,4 +1,4 @@
-#include "session/utf8_validation.hpp"
+#include "common/utf8_validation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/holding_actions.hpp"
+#include "app/results/holding_actions.hpp"
 
-#include "app/results_window.hpp"
+#include "app/results/results_window.hpp"
 #include "holding/held_path.hpp"
 #include "holding/holding_folder.hpp"
 #include "results/row_text.hpp"

@@ -1,5 +1,5 @@
-#include "app/holding_actions.hpp"
-#include "app/results_window.hpp"
+#include "app/results/holding_actions.hpp"
+#include "app/results/results_window.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
 
 #include <QPushButton>
