@@ -127,7 +127,8 @@ TEST(ResultsView, TableSortsFiltersAndSummarises)
     // A click on a header sorts by that column's own key: sizes by bytes.
     QHeaderView* header = v.window->table->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(4) + 10, header->height() / 2));
+                      QPoint(header->sectionViewportPosition(static_cast<int>(RowColumn::Size)) + 10,
+                             header->height() / 2));
     EXPECT_THAT(v.column(RowColumn::Name), ElementsAre("Pianoteq", "beta", "Tide EQ", "Alpha"));
 
     QTest::keyClicks(v.window->filter_edit, "VST3/A");

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -43,6 +44,15 @@ struct ResultsData {
     std::vector<std::pair<std::string, std::string>> unreadable;
     // The files mode's usage, for Export; null in the names mode.
     std::shared_ptr<const PluginUsage> usage;
+};
+
+// The lists a run was made from, to tell whether its results still match
+// the lists as they are.
+struct RunLists {
+    std::vector<std::string> projects;
+    std::vector<std::string> folders;
+    bool by_files = false;
+    friend bool operator==(const RunLists&, const RunLists&) = default;
 };
 
 // Starts a program (the file manager) without waiting for it: nothing, or
@@ -92,14 +102,20 @@ public:
 
     [[nodiscard]] ResultsModel& model() const noexcept { return *model_; }
     [[nodiscard]] const ResultsData& data() const noexcept { return *data_; }
+    // Says plainly that the rows are those of an earlier run (the lists have
+    // changed since), or no longer.
+    void set_stale(bool stale);
     // For tests: processes events until the sizes and dates have arrived.
     bool wait_for_facts(int timeout_ms);
 
     // ---- Widgets ----
     QLineEdit* filter_edit = nullptr;
     QComboBox* status_box = nullptr;
+    QCheckBox* group_box = nullptr;
+    QLabel* stale_label = nullptr;
     QTableView* table = nullptr;
     QLabel* summary_label = nullptr;
+    QLabel* selection_label = nullptr;
     QPlainTextEdit* details = nullptr;
     QGroupBox* unreadable_box = nullptr;
     QListWidget* unreadable_list = nullptr;
@@ -115,6 +131,7 @@ private:
     void apply_filter();
     void show_details();
     void update_summary();
+    void update_selection();
     void update_actions();
     void measure_facts();
     void save_geometry() const;
