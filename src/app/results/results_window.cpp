@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -165,14 +166,18 @@ public:
     using QTableView::QTableView;
 
 protected:
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    void keyPressEvent(QKeyEvent* event) override
     {
         const QModelIndex current = currentIndex();
-        if ((action == MoveDown || action == MoveUp) && current.isValid() &&
+        if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && current.isValid() &&
             !selectionModel()->hasSelection()) {
-            return current;
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+            event->accept();
+            return;
         }
-        return QTableView::moveCursor(action, modifiers);
+        QTableView::keyPressEvent(event);
     }
 };
 
