@@ -4,6 +4,9 @@
 #include "compare_test_support.hpp"
 #include "window_fixture.hpp"
 
+#if !defined(_WIN32)
+#include "app/results/holding_actions.hpp"
+#endif
 #include "app/results/results_model.hpp"
 #include "app/results/results_window.hpp"
 
@@ -370,6 +373,28 @@ TEST(ResultsView, FormatsOfOnePluginGroupedWithShellsAndFoldersInTheDetails)
               "Holds 2 plug-ins; the projects load 1 of them:\n  C6 (Waves) \u2014 loaded 1 time\n"
               "Not loaded:\n  L2 (Waves)");
 }
+
+#if !defined(_WIN32)
+TEST(ResultsView, TheHoldQuestionNamesThePluginsFiledInFxFolders)
+{
+    auto data = std::make_shared<ResultsData>(*sample_data());
+    data->rows[1].fx_folders = {"Favorites"}; // Alpha
+    View v(data);
+    new HoldingActions(*v.window, v.dialogs, v.dir.filePath(QStringLiteral("settings.ini")));
+    v.select({"Alpha", "beta"});
+    // No to the filed ones, then no folder chosen: nothing moves.
+    v.dialogs.answer_yes_no(false).answer_folder(QString());
+    for (QPushButton* button : v.window->findChildren<QPushButton*>()) {
+        if (button->text().startsWith("Move to holding")) {
+            button->click();
+        }
+    }
+    ASSERT_FALSE(v.dialogs.boxes().empty());
+    EXPECT_EQ(v.dialogs.boxes().front().text.toStdString(),
+              "1 of them are in your FX folders: Alpha (Favorites). Move them too?\n\n"
+              "No leaves them where they are.");
+}
+#endif
 
 // ---- The step forms ----
 
