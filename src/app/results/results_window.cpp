@@ -282,10 +282,10 @@ void ResultsWindow::build()
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->horizontalHeader()->setStretchLastSection(true);
-    // The status column fits a mark ("Elsewhere \u00B7 restored"); longer
-    // marks show in full in the cell's tooltip.
+    // The status column fits the marks of the rows that can be held
+    // ("Unused \u00B7 restored"); the cell's tooltip shows any in full.
     const int status_width =
-        table->fontMetrics().horizontalAdvance(QStringLiteral("Elsewhere \u00B7 restored")) + 16;
+        table->fontMetrics().horizontalAdvance(QStringLiteral("Unused \u00B7 restored")) + 16;
     const int widths[row_column_count] = {
         std::max(80, status_width), 200, 160, 60, 130, 80, 70, 90, 150, 300};
     for (int column = 0; column < row_column_count; ++column) {
