@@ -1,13 +1,9 @@
 #include "reaper/fx_folders.hpp"
 
-#include "common/path_text.hpp"
-#include "common/text_file.hpp"
-#include "common/unicode_text.hpp"
-
 #include <charconv>
-#include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace vireloup {
@@ -19,6 +15,18 @@ namespace {
 constexpr long js_type = 2;
 constexpr long video_type = 8;
 constexpr long smart_folder_type = 1048576;
+
+// Section names and keys are ASCII: "[Folders]", "Item0", "TYPE0".
+std::string ascii_lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -74,7 +82,7 @@ std::vector<FxFolderItem> parse_fx_folders(std::string_view text)
             continue;
         }
         if (line.front() == '[' && line.back() == ']') {
-            const std::string header = to_lower_full(line.substr(1, line.size() - 2));
+            const std::string header = ascii_lower(line.substr(1, line.size() - 2));
             in = In::Nothing;
             if (header == "folders") {
                 in = In::Folders;
@@ -88,7 +96,7 @@ std::vector<FxFolderItem> parse_fx_folders(std::string_view text)
         if (equals == std::string_view::npos || in == In::Nothing) {
             continue;
         }
-        const std::string key = to_lower_full(trimmed(line.substr(0, equals)));
+        const std::string key = ascii_lower(trimmed(line.substr(0, equals)));
         const std::string_view value = trimmed(line.substr(equals + 1));
         long number = 0;
         const bool is_number = std::from_chars(value.data(), value.data() + value.size(), number).ptr ==
@@ -130,23 +138,6 @@ std::vector<FxFolderItem> parse_fx_folders(std::string_view text)
         }
     }
     return items;
-}
-
-std::expected<std::vector<FxFolderItem>, std::string> read_fx_folders(const std::string& resource_folder)
-{
-    if (resource_folder.empty()) {
-        return std::vector<FxFolderItem>{};
-    }
-    const std::filesystem::path path = to_fs_path(resource_folder) / "reaper-fxfolders.ini";
-    std::error_code error;
-    if (!std::filesystem::exists(path, error) && !error) {
-        return std::vector<FxFolderItem>{};
-    }
-    const auto text = read_whole_file(from_fs_path(path), max_fx_folders_bytes);
-    if (!text) {
-        return std::unexpected(text.error());
-    }
-    return parse_fx_folders(*text);
 }
 
 } // namespace vireloup

@@ -1,6 +1,6 @@
 #include "results/run_rows.hpp"
 
-#include "reaper/fx_folders.hpp"
+#include "reaper/fx_folders_file.hpp"
 #include "results/fx_folder_marks.hpp"
 #include "results/usage_rows.hpp"
 

@@ -1,6 +1,6 @@
 // The FX folders of Reaper's browser: what reaper-fxfolders.ini holds, read
 // as it comes, and the rows they mark.
-#include "reaper/fx_folders.hpp"
+#include "reaper/fx_folders_file.hpp"
 #include "results/fx_folder_marks.hpp"
 
 #include <gmock/gmock.h>
