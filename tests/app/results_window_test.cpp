@@ -262,6 +262,33 @@ TEST(ResultsView, SizesAndDatesArriveAfterItOpens)
     EXPECT_EQ(v.window->summary_label->text().toStdString(), "1 unused plug-in, 0 B of 1.5 kB");
 }
 
+TEST(ResultsView, NamesModeVendorsComeFromTheProjectsDescriptions)
+{
+    QTemporaryDir dir;
+    auto data = std::make_shared<ResultsData>();
+    data->rows = {row(RowStatus::Used, "ReaComp", "/vst/ReaComp.dll", {{"/p/a.rpp", 0, std::nullopt}}),
+                  row(RowStatus::Unused, "Alpha", "/vst/Alpha.dll")};
+    FakeDialogs dialogs;
+    ResultsServices services;
+    services.dialogs = &dialogs;
+    services.settings_file = dir.filePath(QStringLiteral("settings.ini"));
+    std::vector<std::string> read;
+    services.read_references =
+        [&read](const std::string& path) -> std::expected<std::vector<FxReference>, std::string> {
+        read.push_back(path);
+        FxReference reference;
+        reference.description = "VST: ReaComp (Cockos)";
+        return std::vector<FxReference>{reference};
+    };
+    ResultsWindow window(data, services);
+    ASSERT_TRUE(window.wait_for_facts(10'000));
+    QApplication::processEvents();
+    EXPECT_EQ(window.model().shown_row(0).name, "Alpha");
+    EXPECT_EQ(window.model().shown_row(0).vendor, "");
+    EXPECT_EQ(window.model().shown_row(1).vendor, "Cockos");
+    EXPECT_THAT(read, ElementsAre("/p/a.rpp"));
+}
+
 TEST(ResultsView, GeometryIsRemembered)
 {
     View v;

@@ -59,6 +59,7 @@ void RPPPluginExtractorApp::open_results_view()
     view_services.start_program = services.start_program;
     view_services.settings_file = services.settings_file;
     view_services.measure = services.measure_results;
+    view_services.read_references = services.read_references;
     results_window = new ResultsWindow(last_results, std::move(view_services), root);
 #if !defined(_WIN32)
     new HoldingActions(*results_window, *services.dialogs, services.settings_file);

@@ -227,6 +227,21 @@ void ResultsModel::set_last_used(const std::vector<std::optional<std::int64_t>>&
     changed_rows(static_cast<int>(RowColumn::LastUsed));
 }
 
+void ResultsModel::set_vendors(const std::vector<std::pair<std::size_t, std::string>>& vendors)
+{
+    for (const auto& [at, vendor] : vendors) {
+        if (at < rows_.size()) {
+            rows_[at].vendor = vendor;
+            finish_row(rows_[at]); // the filter finds the vendor too
+        }
+    }
+    if (!filter_.text_key.empty() && !vendors.empty()) {
+        refilter();
+    } else {
+        changed_rows(static_cast<int>(RowColumn::Vendor));
+    }
+}
+
 void ResultsModel::mark_row(std::size_t at, const QString& mark)
 {
     if (at >= rows_.size()) {

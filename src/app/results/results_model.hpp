@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,7 @@ public:
     // Facts measured after the run, by row index, as they arrive.
     void set_sizes(const std::vector<std::pair<std::size_t, std::optional<std::uint64_t>>>& sizes);
     void set_last_used(const std::vector<std::optional<std::int64_t>>& last_used);
+    void set_vendors(const std::vector<std::pair<std::size_t, std::string>>& vendors);
 
     // A word shown after a row's status ("held", "restored"...), for the
     // actions that change what is on disk; "" removes it.

@@ -3,6 +3,7 @@
 #include "app/file_types.hpp"
 #include "app/results/results_model.hpp"
 #include "compare/usage_file.hpp"
+#include "results/name_vendors.hpp"
 #include "results/plugin_sizes.hpp"
 #include "results/row_text.hpp"
 
@@ -541,7 +542,8 @@ void ResultsWindow::measure_facts()
 {
     // The job reads the run's own rows (shared, never changed) and posts
     // what it measures to the window, which drops the posts once closed.
-    facts_ = QtConcurrent::run(&measuring_, [this, data = data_, stop = stop_.get_token()] {
+    facts_ = QtConcurrent::run(&measuring_, [this, data = data_, stop = stop_.get_token(),
+                                             read_references = services_.read_references] {
         std::vector<ResultRow> dated(data->rows.size());
         for (std::size_t i = 0; i < dated.size(); ++i) {
             dated[i].uses = data->rows[i].uses;
@@ -560,6 +562,28 @@ void ResultsWindow::measure_facts()
                 times_ = times;
             },
             Qt::QueuedConnection);
+
+        if (!data->usage && read_references) {
+            // The names mode: vendors from the descriptions of the projects that name a row.
+            std::set<std::string> projects;
+            for (const ResultRow& row : data->rows) {
+                for (const RowUse& use : row.uses) {
+                    projects.insert(use.project);
+                }
+            }
+            std::unordered_map<std::string, std::string> vendors;
+            for (const std::string& project : projects) {
+                if (stop.stop_requested()) {
+                    break;
+                }
+                if (const auto references = read_references(project)) {
+                    add_description_vendors(*references, vendors);
+                }
+            }
+            QMetaObject::invokeMethod(
+                this, [this, found = vendors_for_rows(data->rows, vendors)] { model_->set_vendors(found); },
+                Qt::QueuedConnection);
+        }
 
         std::vector<std::pair<std::size_t, std::optional<std::uint64_t>>> batch;
         QElapsedTimer since_post;

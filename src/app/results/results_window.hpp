@@ -3,6 +3,7 @@
 #include "app/dialogs.hpp"
 #include "common/platform.hpp"
 #include "compare/identity_match.hpp"
+#include "project/fx_reference.hpp"
 #include "results/open_folder.hpp"
 #include "results/result_row.hpp"
 
@@ -68,6 +69,10 @@ struct ResultsServices {
     ProgramStarter start_program; // empty: start_detached
     QString settings_file;        // empty: the program's own settings of this user
     bool measure = true;          // sizes and dates of use measured off the window's thread
+    // The names mode's vendors come from the projects' descriptions, read
+    // with this while measuring; empty: not read.
+    std::function<std::expected<std::vector<FxReference>, std::string>(const std::string& path)>
+        read_references;
 };
 
 // The results of one run in a window of their own (non-modal, the toolkit's
