@@ -21,6 +21,7 @@ void add_description_vendors(std::span<const FxReference> references,
 // The names mode's rows of no vendor that one of `vendors` names: each
 // row's index and its vendor, in row order.
 std::vector<std::pair<std::size_t, std::string>>
-vendors_for_rows(std::span<const ResultRow> rows, const std::unordered_map<std::string, std::string>& vendors);
+vendors_for_rows(std::span<const ResultRow> rows,
+                 const std::unordered_map<std::string, std::string>& vendors);
 
 } // namespace vireloup

@@ -289,7 +289,7 @@ TEST(ResultsView, NamesModeVendorsComeFromTheProjectsDescriptions)
     EXPECT_THAT(read, ElementsAre("/p/a.rpp"));
 }
 
-TEST(ResultsView, GeometryIsRemembered)
+TEST(ResultsView, GeometryAndGroupingAreRemembered)
 {
     View v;
     v.window->resize(701, 503);
@@ -301,6 +301,12 @@ TEST(ResultsView, GeometryIsRemembered)
     services.measure = false;
     ResultsWindow again(sample_data(), services);
     EXPECT_EQ(again.size(), QSize(701, 503));
+    EXPECT_FALSE(again.group_box->isChecked());
+    again.group_box->setChecked(true);
+    again.close();
+    ResultsWindow grouped(sample_data(), services);
+    EXPECT_TRUE(grouped.group_box->isChecked()) << "Group formats is remembered too";
+    EXPECT_TRUE(grouped.model().grouped());
 }
 
 TEST(ResultsView, MarkedRowsShowTheirMark)

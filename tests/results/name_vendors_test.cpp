@@ -33,21 +33,22 @@ ResultRow named(std::string name, std::vector<RowUse> uses, std::string vendor =
 TEST(NameVendors, TheProjectsDescriptionsNameTheVendorsOfTheRowsTheyName)
 {
     std::unordered_map<std::string, std::string> vendors;
-    add_description_vendors(std::vector<FxReference>{described("VST: ReaComp (Cockos)"),
-                                                     described("VST3: Pro-Q 3 (FabFilter) (2->4ch)"),
-                                                     described("VST3: Pro-Q 3 (Other)"), // the first one counts
-                                                     described("AU: Apple: AUDelay"),
-                                                     described("VST: No Vendor"), described(std::nullopt)},
-                            vendors);
-    EXPECT_THAT(vendors, ::testing::UnorderedElementsAre(Pair("reacomp", "Cockos"), Pair("proq3", "FabFilter"),
-                                                         Pair("audelay", "Apple")));
+    add_description_vendors(
+        std::vector<FxReference>{
+            described("VST: ReaComp (Cockos)"), described("VST3: Pro-Q 3 (FabFilter) (2->4ch)"),
+            described("VST3: Pro-Q 3 (Other)"), // the first one counts
+            described("AU: Apple: AUDelay"), described("VST: No Vendor"), described(std::nullopt)},
+        vendors);
+    EXPECT_THAT(vendors,
+                ::testing::UnorderedElementsAre(Pair("reacomp", "Cockos"), Pair("proq3", "FabFilter"),
+                                                Pair("audelay", "Apple")));
 
     const std::vector<RowUse> used = {{"/a.rpp", 0, std::nullopt}};
     const std::vector<ResultRow> rows = {
-        named("reacomp", used),                 // by the normalised name
-        named("Pro-Q 3", used, "Known"),        // a vendor already: kept
-        named("Pro Q3", {}),                    // no project names it
-        named("No Vendor", used),               // no vendor in its description
+        named("reacomp", used),          // by the normalised name
+        named("Pro-Q 3", used, "Known"), // a vendor already: kept
+        named("Pro Q3", {}),             // no project names it
+        named("No Vendor", used),        // no vendor in its description
         named("AUDelay", used),
     };
     EXPECT_THAT(vendors_for_rows(rows, vendors), ElementsAre(Pair(0u, "Cockos"), Pair(4u, "Apple")));

@@ -43,6 +43,7 @@ namespace {
 
 const QString geometry_key = QStringLiteral("results_window/geometry");
 const QString splitter_key = QStringLiteral("results_window/splitter");
+const QString grouped_key = QStringLiteral("results_window/group_formats");
 
 // At most this many folders are opened by one Open containing folder.
 constexpr std::size_t folder_limit = 10;
@@ -644,6 +645,7 @@ void ResultsWindow::save_geometry() const
     auto settings = open_settings(services_.settings_file);
     settings->setValue(geometry_key, saveGeometry());
     settings->setValue(splitter_key, splitter_->saveState());
+    settings->setValue(grouped_key, group_box->isChecked());
 }
 
 void ResultsWindow::restore_geometry()
@@ -653,6 +655,7 @@ void ResultsWindow::restore_geometry()
         resize(1100, 650);
     }
     splitter_->restoreState(settings->value(splitter_key).toByteArray());
+    group_box->setChecked(settings->value(grouped_key, false).toBool());
 }
 
 } // namespace vireloup::app
