@@ -9,8 +9,11 @@
 #include "app/dialogs.hpp"
 #include "app/results/results_model.hpp"
 #include "app/results/results_window.hpp"
+#include "reaper/plugin_cache.hpp"
+#include "results/usage_rows.hpp"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -48,29 +51,72 @@ const char* const words[] = {"Pro",   "Verb", "Comp",    "EQ",   "Synth",
                              "Delay", "Tape", "Vintage", "Bass", "Drum"};
 const char* const vendors[] = {"FabFilter", "Valhalla", "u-he", "Waves", "Arturia", "Native Instruments"};
 
-std::shared_ptr<const ResultsData> synthetic_rows(std::size_t count)
+// A run's usage and Reaper's cache: each plug-in as a VST2, a VST3 and a
+// CLAP file (one product, three rows), named by the cache ("Pro Verb 12"
+// for ProVerb12_x64.dll); every 50th file a shell of 20 plug-ins.
+struct SyntheticRun {
+    PluginUsage usage;
+    PluginCache cache;
+};
+
+SyntheticRun synthetic_run(std::size_t count)
 {
     std::mt19937 random(42);
-    auto data = std::make_shared<ResultsData>();
-    data->rows.reserve(count);
+    SyntheticRun run;
+    run.usage.plugins.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        ResultRow row;
-        row.status = static_cast<RowStatus>(random() % 3);
-        row.name = std::string(words[random() % 10]) + words[random() % 10] + ' ' + std::to_string(i);
-        row.format = i % 2 == 0 ? "vst3" : "vst2";
-        row.vendor = vendors[random() % 6];
-        if (row.status != RowStatus::Missing) {
-            row.path = "/home/user/.vst3/" + row.vendor + '/' + row.name + (i % 2 == 0 ? ".vst3" : ".so");
-            row.size = random() % 500'000'000;
+        const std::size_t product = i / 3;
+        std::mt19937 named(static_cast<std::uint32_t>(product));
+        const std::string first = words[named() % 10];
+        const std::string second = words[named() % 10];
+        const std::string vendor = vendors[named() % 6];
+        const std::string shown = first + ' ' + second + ' ' + std::to_string(product);
+        InstalledPluginUsage entry;
+        switch (i % 3) {
+        case 0:
+            entry.plugin.format = PluginFormat::Vst2;
+            entry.plugin.file = first + second + std::to_string(product) + "_x64.dll";
+            break;
+        case 1:
+            entry.plugin.format = PluginFormat::Vst3;
+            entry.plugin.file = shown + ".vst3";
+            break;
+        default:
+            entry.plugin.format = PluginFormat::Clap;
+            entry.plugin.file = shown + ".clap";
+            break;
         }
-        row.file = row.name + ".vst3";
-        for (std::uint32_t p = 0; p < (row.status == RowStatus::Unused ? 0 : random() % 4 + 1); ++p) {
-            row.uses.push_back(
-                {"/music/song" + std::to_string(random() % 1000) + ".rpp", p + 1, MatchRule::FileName});
+        entry.plugin.path = "/home/user/plugins/" + vendor + '/' + entry.plugin.file;
+        if (random() % 3 != 0) {
+            for (std::uint32_t p = 0; p < random() % 4 + 1; ++p) {
+                entry.used_by.push_back(
+                    {"/music/song" + std::to_string(random() % 1000) + ".rpp", p + 1, MatchRule::FileName});
+            }
         }
+        CachedFile cached;
+        cached.key = mangle_cache_key(entry.plugin.file);
+        cached.format = entry.plugin.format;
+        const std::size_t inside = i % 50 == 0 ? 20 : 1;
+        for (std::size_t k = 0; k < inside; ++k) {
+            CachedPlugin plugin;
+            plugin.display_name =
+                (inside == 1 ? shown : shown + " part " + std::to_string(k)) + " (" + vendor + ')';
+            cached.plugins.push_back(std::move(plugin));
+        }
+        run.cache.files.push_back(std::move(cached));
+        run.usage.plugins.push_back(std::move(entry));
+    }
+    return run;
+}
+
+std::shared_ptr<const ResultsData> synthetic_rows(const SyntheticRun& run)
+{
+    std::mt19937 random(7);
+    auto data = std::make_shared<ResultsData>();
+    data->rows = rows_from_usage(run.usage, run.cache);
+    for (ResultRow& row : data->rows) {
+        row.size = random() % 500'000'000;
         row.last_used = 1'700'000'000 + static_cast<std::int64_t>(random() % 50'000'000);
-        finish_row(row);
-        data->rows.push_back(std::move(row));
     }
     return data;
 }
@@ -95,21 +141,28 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 100'000;
     NoDialogs dialogs;
-    const auto data = synthetic_rows(count);
+    QElapsedTimer timer;
+    timer.start();
+    const SyntheticRun run = synthetic_run(count);
+    timer.restart();
+    const auto data = synthetic_rows(run);
+    std::printf("rows of %zu entries with the cache's display names: %lld ms\n", count,
+                static_cast<long long>(timer.elapsed()));
 
     ResultsServices services;
     services.dialogs = &dialogs;
     services.measure = false;
     services.settings_file = QDir::temp().filePath(QStringLiteral("vireloup-bench-results.ini"));
 
-    QElapsedTimer timer;
-    timer.start();
+    timer.restart();
     long long cpu = cpu_ms();
     auto* window = new ResultsWindow(data, services);
+    window->group_box->setChecked(true);
     window->show();
     settle();
-    std::printf("open %zu rows: %lld ms (processor: %lld ms)\n", count,
+    std::printf("open %zu rows, grouped by plug-in: %lld ms (processor: %lld ms)\n", count,
                 static_cast<long long>(timer.elapsed()), cpu_ms() - cpu);
+    std::printf("  %s\n", qPrintable(window->summary_label->text()));
 
     qint64 slowest = 0;
     qint64 total = 0;
@@ -135,7 +188,8 @@ int main(int argc, char** argv)
     std::printf("filter keystroke: slowest %lld ms (processor: %lld ms) (typing and erasing \"vintage\")\n",
                 static_cast<long long>(slowest), slowest_cpu);
 
-    for (const int column : {static_cast<int>(RowColumn::Size), static_cast<int>(RowColumn::Vendor)}) {
+    for (const int column : {static_cast<int>(RowColumn::Size), static_cast<int>(RowColumn::Vendor),
+                             static_cast<int>(RowColumn::SamePlugin)}) {
         timer.restart();
         window->table->sortByColumn(column, Qt::DescendingOrder);
         settle();

@@ -10,7 +10,7 @@
 #include "inventory/all_formats_scan.hpp"
 #include "inventory/distinct_paths.hpp"
 #include "inventory/plugin_inventory.hpp"
-#include "results/usage_rows.hpp"
+#include "results/run_rows.hpp"
 
 #include <QFont>
 #include <QGridLayout>
@@ -254,7 +254,8 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
             auto usage =
                 std::make_shared<const PluginUsage>(match_plugin_usage(projects->first, *installed, cache));
             UsageSummary summary = summarize_usage(*usage);
-            auto view = std::make_shared<ResultsData>(ResultsData{rows_from_usage(*usage, cache), {}, usage});
+            auto view = std::make_shared<ResultsData>(
+                ResultsData{usage_run_rows(*usage, cache, projects->first, folder), {}, usage});
             return MatchedUsage{std::move(usage), std::move(summary), cache.unread_files, std::move(view)};
         }));
     if (!matched) {
@@ -378,8 +379,9 @@ void RPPPluginExtractorApp::compare_and_export()
         return;
     }
     auto view = run_stage<ResultsData>(
-        work, "listing the results", [inventory, analyzed = analyzed_plugins](std::stop_token) {
-            return ResultsData{rows_from_names(*inventory, analyzed), {}, nullptr};
+        work, "listing the results",
+        [inventory, analyzed = analyzed_plugins, folder = resource_folder()](std::stop_token) {
+            return ResultsData{names_run_rows(*inventory, analyzed, folder), {}, nullptr};
         });
     if (!view) {
         waiting.abandon();

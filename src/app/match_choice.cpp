@@ -152,6 +152,7 @@ void RPPPluginExtractorApp::set_match_by_files(bool on)
     }
     open_settings(services.settings_file)->setValue(match_key, on);
     update_resource_folder_row();
+    update_results_offer();
 }
 
 void RPPPluginExtractorApp::add_match_checkbox()

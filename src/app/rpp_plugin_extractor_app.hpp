@@ -80,8 +80,12 @@ public:
     void go_back();
     // Opens the last run's results in their own window (results_command.cpp).
     void open_results_view();
-    // Keeps a finished run's results for show_results and shows its button.
+    // Keeps a finished run's results for show_results and shows its button;
+    // an open results window shows them in place of the earlier run's.
     void keep_results(std::shared_ptr<const ResultsData> data);
+    // Offers Show results only while the lists are those of the kept run,
+    // and has an open results window say when they are not.
+    void update_results_offer();
     // Removes the selected items when Delete is pressed on the list.
     void remove_with_key();
 
@@ -198,6 +202,7 @@ public:
     // The last finished run's results, and the window that shows them.
     std::shared_ptr<const ResultsData> last_results;
     QPointer<ResultsWindow> results_window;
+    RunLists results_lists; // the lists of last_results' run
 
     // ---- Widgets (owned by content) ----
     QLabel* title_label = nullptr;

@@ -93,6 +93,7 @@ void RPPPluginExtractorApp::update_ui()
     // During a run every command stays disabled; the run's end refreshes.
     next_button->setEnabled(count > 0 && !busy());
     update_resource_folder_row();
+    update_results_offer();
 }
 
 void RPPPluginExtractorApp::next_step()
@@ -145,7 +146,10 @@ void RPPPluginExtractorApp::show_step2_side_buttons(bool on)
     policy.setRetainSizeWhenHidden(on);
     show_results_button->setSizePolicy(policy);
     back_button->setVisible(on);
-    show_results_button->setVisible(on && last_results != nullptr);
+    show_results_button->setVisible(false);
+    if (on) {
+        update_results_offer();
+    }
 }
 
 void RPPPluginExtractorApp::go_back()

@@ -14,6 +14,7 @@
 #include "reaper/existing_resource_folder.hpp"
 #include "reaper/plugin_cache.hpp"
 #include "results/plugin_sizes.hpp"
+#include "results/usage_rows.hpp"
 
 #include <cerrno>
 #include <expected>
@@ -127,7 +128,8 @@ int write_usage_report(const ReportOptions& options)
         return exit_failure;
     }
     if (!options.usage.empty()) {
-        const UsageFacts facts = measure_usage_facts(usage);
+        UsageFacts facts = measure_usage_facts(usage);
+        facts.vendors = installed_vendors(usage, *cache);
         if (const auto written = write_usage_file(usage, options.usage, &facts); !written) {
             std::cerr << "vireloup-cli: Unable to write the usage file:\n" << written.error() << '\n';
             return exit_failure;

@@ -5,6 +5,7 @@
 #include "common/unicode_text.hpp"
 #include "common/utf8_text.hpp"
 #include "inventory/plugin_stem.hpp"
+#include "project/fx_description.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -95,20 +96,37 @@ std::optional<std::string> last_used_of(const UsageFacts* facts, const std::vect
     return newest ? std::optional(iso_date(*newest)) : std::nullopt;
 }
 
-// Adds the facts' two fields to the row just added (before its line end).
+std::string vendor_of_path(const UsageFacts* facts, const std::string& path)
+{
+    if (facts != nullptr) {
+        if (const auto found = facts->vendors.find(path); found != facts->vendors.end()) {
+            return found->second;
+        }
+    }
+    return {};
+}
+
+std::string vendor_of_description(std::string_view description)
+{
+    const FxDescriptionParts parts = split_fx_description(description, description.starts_with("AU"));
+    return parts.vendor ? std::string(*parts.vendor) : std::string();
+}
+
+// Adds the facts' fields to the row just added (before its line end).
 void append_facts(std::string& text, const UsageFacts* facts, std::optional<std::uint64_t> size,
-                  const std::vector<ProjectLines>& groups)
+                  const std::vector<ProjectLines>& groups, std::string_view vendor)
 {
     if (facts == nullptr) {
         return;
     }
     text.resize(text.size() - 2); // the record's CR LF
     text += ',' + (size ? std::to_string(*size) : std::string()) + ',' +
-            last_used_of(facts, groups).value_or("") + "\r\n";
+            last_used_of(facts, groups).value_or("") + ',' + csv_field(vendor) + "\r\n";
 }
 
 nlohmann::ordered_json facts_json(nlohmann::ordered_json member, const UsageFacts* facts,
-                                  std::optional<std::uint64_t> size, const std::vector<ProjectLines>& groups)
+                                  std::optional<std::uint64_t> size, const std::vector<ProjectLines>& groups,
+                                  const std::string& vendor)
 {
     if (facts == nullptr) {
         return member;
@@ -116,6 +134,7 @@ nlohmann::ordered_json facts_json(nlohmann::ordered_json member, const UsageFact
     member["size"] = size ? nlohmann::ordered_json(*size) : nlohmann::ordered_json(nullptr);
     const auto date = last_used_of(facts, groups);
     member["last_used"] = date ? nlohmann::ordered_json(*date) : nlohmann::ordered_json(nullptr);
+    member["vendor"] = vendor.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(vendor);
     return member;
 }
 
@@ -139,24 +158,25 @@ std::string usage_csv_text(const PluginUsage& usage, const UsageFacts* facts)
     add_row(text, {"name", "format", "file", "path", "used", "status", "used_by"});
     if (facts != nullptr) {
         text.resize(text.size() - 2); // the header's CR LF
-        text += ",size,last_used\r\n";
+        text += ",size,last_used,vendor\r\n";
     }
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
         const std::vector<ProjectLines> groups = lines_by_project(plugin->used_by);
         add_row(text, {plugin_stem(plugin->plugin.file), plugin_format_name(plugin->plugin.format),
                        plugin->plugin.file, plugin->plugin.path, plugin->used() ? "yes" : "no",
                        plugin->used() ? "used" : "unused", uses_text(groups)});
-        append_facts(text, facts, size_of(facts, plugin->plugin.path), groups);
+        append_facts(text, facts, size_of(facts, plugin->plugin.path), groups,
+                     vendor_of_path(facts, plugin->plugin.path));
     }
     for (const auto& plugin : usage.installed_elsewhere) {
         add_row(text, {plugin.description, plugin.format, plugin.file, "", "yes", "installed elsewhere",
                        uses_text(plugin.needed_by)});
-        append_facts(text, facts, std::nullopt, plugin.needed_by);
+        append_facts(text, facts, std::nullopt, plugin.needed_by, vendor_of_description(plugin.description));
     }
     for (const auto& plugin : usage.missing) {
         add_row(text, {plugin.description, plugin.format, plugin.target, "", "missing", "missing",
                        uses_text(plugin.needed_by)});
-        append_facts(text, facts, std::nullopt, plugin.needed_by);
+        append_facts(text, facts, std::nullopt, plugin.needed_by, vendor_of_description(plugin.description));
     }
     return text;
 }
@@ -172,7 +192,8 @@ std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts)
                                       {"path", escaped_path(plugin->plugin.path)},
                                       {"used", plugin->used()},
                                       {"used_by", uses_json(groups)}},
-                                     facts, size_of(facts, plugin->plugin.path), groups));
+                                     facts, size_of(facts, plugin->plugin.path), groups,
+                                     vendor_of_path(facts, plugin->plugin.path)));
     }
     nlohmann::ordered_json elsewhere = nlohmann::ordered_json::array();
     for (const auto& plugin : usage.installed_elsewhere) {
@@ -181,7 +202,8 @@ std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts)
                                         {"file", plugin.file},
                                         {"cache_key", plugin.cache_key},
                                         {"needed_by", uses_json(plugin.needed_by)}},
-                                       facts, std::nullopt, plugin.needed_by));
+                                       facts, std::nullopt, plugin.needed_by,
+                                       vendor_of_description(plugin.description)));
     }
     nlohmann::ordered_json missing = nlohmann::ordered_json::array();
     for (const auto& plugin : usage.missing) {
@@ -189,7 +211,8 @@ std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts)
                                       {"format", plugin.format},
                                       {"file", plugin.target},
                                       {"needed_by", uses_json(plugin.needed_by)}},
-                                     facts, std::nullopt, plugin.needed_by));
+                                     facts, std::nullopt, plugin.needed_by,
+                                     vendor_of_description(plugin.description)));
     }
     const nlohmann::ordered_json document = {{"plugins", std::move(plugins)},
                                              {"installed_elsewhere", std::move(elsewhere)},

@@ -15,10 +15,12 @@ enum class UsageFileKind { Csv, Json };
 
 // Facts about the files, measured after the match, that a usage file may
 // carry: each installed path's size in bytes, each project's modification
-// time (seconds since 1970). A path or project absent here is not known.
+// time (seconds since 1970), each installed path's vendor (from Reaper's
+// cache). A path or project absent here is not known.
 struct UsageFacts {
     std::unordered_map<std::string, std::uint64_t> sizes;
     std::unordered_map<std::string, std::int64_t> project_times;
+    std::unordered_map<std::string, std::string> vendors;
 };
 
 // By the name's extension, letters' case ignored: ".csv" or ".json".
@@ -35,13 +37,15 @@ std::optional<UsageFileKind> usage_file_kind(const std::string& path);
 // that a spreadsheet would take for a formula begins with "'".
 // With facts, each row also has "size" (bytes; empty when not known) and
 // "last_used" (the newest modification date, ISO 8601 in UTC, of the
-// projects on the row; empty when not known), at the row's end.
+// projects on the row; empty when not known) and "vendor" (an installed
+// path's from the facts, the others' from their description; empty when not
+// known), at the row's end.
 std::string usage_csv_text(const PluginUsage& usage, const UsageFacts* facts = nullptr);
 
 // The same as one JSON object:
 // {"plugins": [...], "installed_elsewhere": [...], "missing": [...]}. Paths
 // that are not UTF-8 are escaped (escaped_path). With facts, each member has
-// "size" and "last_used" too (null when not known).
+// "size", "last_used" and "vendor" too (null when not known).
 std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts = nullptr);
 
 std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path,

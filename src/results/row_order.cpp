@@ -22,6 +22,8 @@ int compare_column(const ResultRow& a, const ResultRow& b, RowColumn column)
         return compare(a.status, b.status);
     case RowColumn::Name:
         return compare(a.name_key, b.name_key);
+    case RowColumn::File:
+        return compare(a.file, b.file);
     case RowColumn::Format:
         return compare(a.format, b.format);
     case RowColumn::Vendor:
@@ -32,6 +34,8 @@ int compare_column(const ResultRow& a, const ResultRow& b, RowColumn column)
         return compare(a.projects, b.projects);
     case RowColumn::LastUsed:
         return compare(a.last_used, b.last_used);
+    case RowColumn::SamePlugin:
+        return 0;
     case RowColumn::Path:
         return compare(a.path.empty() ? a.file : a.path, b.path.empty() ? b.file : b.path);
     }

@@ -10,13 +10,15 @@
 
 namespace vireloup {
 
-// The columns of the results, in their order on screen.
-enum class RowColumn { Status, Name, Format, Vendor, Size, Projects, LastUsed, Path };
-inline constexpr int row_column_count = 8;
+// The columns of the results, in their order on screen. SamePlugin shows
+// the other rows of the row's plug-in (plugin_groups.hpp sorts by it).
+enum class RowColumn { Status, Name, File, Format, Vendor, Size, Projects, LastUsed, SamePlugin, Path };
+inline constexpr int row_column_count = 10;
 
 // Whether a comes before b in ascending order of the column: names and
 // vendors by their lower-cased text, sizes by bytes, dates by time, counts
-// by number; an unknown size or date before any known one. Rows equal in
+// by number, file names by their text; an unknown size or date before any
+// known one; SamePlugin needs the groups and is by name here. Rows equal in
 // the column are ordered by name, then path, so every order is total.
 bool row_before(const ResultRow& a, const ResultRow& b, RowColumn column);
 

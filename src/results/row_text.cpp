@@ -58,4 +58,33 @@ std::string summary_text(std::span<const ResultRow> rows)
            size_text(unused_bytes) + " of " + size_text(all_bytes);
 }
 
+namespace {
+
+std::uint64_t bytes_of(std::span<const ResultRow> rows, std::span<const std::size_t> indices)
+{
+    std::uint64_t bytes = 0;
+    for (const std::size_t at : indices) {
+        if (at < rows.size() && !rows[at].path.empty()) {
+            bytes += rows[at].size.value_or(0);
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::string shown_text(std::span<const ResultRow> rows, std::span<const std::size_t> shown)
+{
+    return count_text(shown.size()) + " of " + count_text(rows.size()) + " shown, " +
+           size_text(bytes_of(rows, shown));
+}
+
+std::string selection_text(std::span<const ResultRow> rows, std::span<const std::size_t> selected)
+{
+    if (selected.empty()) {
+        return {};
+    }
+    return count_text(selected.size()) + " selected, " + size_text(bytes_of(rows, selected));
+}
+
 } // namespace vireloup

@@ -4,6 +4,9 @@
 #include "compare_test_support.hpp"
 #include "window_fixture.hpp"
 
+#if !defined(_WIN32)
+#include "app/results/holding_actions.hpp"
+#endif
 #include "app/results/results_model.hpp"
 #include "app/results/results_window.hpp"
 
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -127,7 +131,8 @@ TEST(ResultsView, TableSortsFiltersAndSummarises)
     // A click on a header sorts by that column's own key: sizes by bytes.
     QHeaderView* header = v.window->table->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(4) + 10, header->height() / 2));
+                      QPoint(header->sectionViewportPosition(static_cast<int>(RowColumn::Size)) + 10,
+                             header->height() / 2));
     EXPECT_THAT(v.column(RowColumn::Name), ElementsAre("Pianoteq", "beta", "Tide EQ", "Alpha"));
 
     QTest::keyClicks(v.window->filter_edit, "VST3/A");
@@ -257,7 +262,34 @@ TEST(ResultsView, SizesAndDatesArriveAfterItOpens)
     EXPECT_EQ(v.window->summary_label->text().toStdString(), "1 unused plug-in, 0 B of 1.5 kB");
 }
 
-TEST(ResultsView, GeometryIsRemembered)
+TEST(ResultsView, NamesModeVendorsComeFromTheProjectsDescriptions)
+{
+    QTemporaryDir dir;
+    auto data = std::make_shared<ResultsData>();
+    data->rows = {row(RowStatus::Used, "ReaComp", "/vst/ReaComp.dll", {{"/p/a.rpp", 0, std::nullopt}}),
+                  row(RowStatus::Unused, "Alpha", "/vst/Alpha.dll")};
+    FakeDialogs dialogs;
+    ResultsServices services;
+    services.dialogs = &dialogs;
+    services.settings_file = dir.filePath(QStringLiteral("settings.ini"));
+    std::vector<std::string> read;
+    services.read_references =
+        [&read](const std::string& path) -> std::expected<std::vector<FxReference>, std::string> {
+        read.push_back(path);
+        FxReference reference;
+        reference.description = "VST: ReaComp (Cockos)";
+        return std::vector<FxReference>{reference};
+    };
+    ResultsWindow window(data, services);
+    ASSERT_TRUE(window.wait_for_facts(10'000));
+    QApplication::processEvents();
+    EXPECT_EQ(window.model().shown_row(0).name, "Alpha");
+    EXPECT_EQ(window.model().shown_row(0).vendor, "");
+    EXPECT_EQ(window.model().shown_row(1).vendor, "Cockos");
+    EXPECT_THAT(read, ElementsAre("/p/a.rpp"));
+}
+
+TEST(ResultsView, GeometryAndGroupingAreRemembered)
 {
     View v;
     v.window->resize(701, 503);
@@ -269,6 +301,12 @@ TEST(ResultsView, GeometryIsRemembered)
     services.measure = false;
     ResultsWindow again(sample_data(), services);
     EXPECT_EQ(again.size(), QSize(701, 503));
+    EXPECT_FALSE(again.group_box->isChecked());
+    again.group_box->setChecked(true);
+    again.close();
+    ResultsWindow grouped(sample_data(), services);
+    EXPECT_TRUE(grouped.group_box->isChecked()) << "Group formats is remembered too";
+    EXPECT_TRUE(grouped.model().grouped());
 }
 
 TEST(ResultsView, MarkedRowsShowTheirMark)
@@ -281,6 +319,115 @@ TEST(ResultsView, MarkedRowsShowTheirMark)
     v.select({"beta"});
     EXPECT_TRUE(extra->isEnabled());
 }
+
+TEST(ResultsView, CountsFollowTheFilterAndTheSelection)
+{
+    View v;
+    EXPECT_EQ(v.window->selection_label->text().toStdString(), "");
+    v.window->status_box->setCurrentText("Unused");
+    EXPECT_EQ(v.window->summary_label->text().toStdString(), "2 of 4 shown, 120.0 MB");
+    v.window->status_box->setCurrentText("All");
+    EXPECT_EQ(v.window->summary_label->text().toStdString(), "2 unused plug-ins, 120.0 MB of 129.0 MB");
+    v.select({"Tide EQ", "Alpha", "Pianoteq"});
+    EXPECT_EQ(v.window->selection_label->text().toStdString(), "3 selected, 129.0 MB");
+}
+
+TEST(ResultsView, StatusTooltipFolderOnlyForEntriesAndTheFirstDownSelectsTheFirstRow)
+{
+    View v;
+    v.window->mark_rows({1}, QStringLiteral("held"));
+    const auto& model = v.window->model();
+    EXPECT_EQ(model.data(model.index(0, static_cast<int>(RowColumn::Status)), Qt::ToolTipRole).toString(),
+              "Unused \u00B7 held: No listed project loads it");
+    EXPECT_GE(v.window->table->columnWidth(static_cast<int>(RowColumn::Status)),
+              v.window->table->fontMetrics().horizontalAdvance(QStringLiteral("Unused \u00B7 held")));
+
+    v.select({"Pianoteq"});
+    EXPECT_FALSE(v.window->open_button->isEnabled()) << "a missing plug-in has no folder";
+    EXPECT_TRUE(v.window->copy_button->isEnabled());
+    v.select({"Pianoteq", "beta"});
+    EXPECT_TRUE(v.window->open_button->isEnabled());
+
+    v.window->table->clearSelection();
+    v.window->table->selectionModel()->clearCurrentIndex();
+    v.window->table->setFocus(Qt::TabFocusReason); // makes the first row current, unselected
+    ASSERT_TRUE(v.window->table->hasFocus());
+    QTest::keyClick(v.window->table, Qt::Key_Down);
+    EXPECT_EQ(v.window->selected_rows(), std::vector<std::size_t>({1})) << "Alpha, the first row";
+    QTest::keyClick(v.window->table, Qt::Key_Down);
+    EXPECT_EQ(v.window->selected_rows(), std::vector<std::size_t>({2}));
+}
+
+TEST(ResultsView, FormatsOfOnePluginGroupedWithShellsAndFoldersInTheDetails)
+{
+    auto data = std::make_shared<ResultsData>();
+    data->rows = {
+        row(RowStatus::Unused, "ProQ3_x64_", "/vst/ProQ3_x64_.dll"),
+        row(RowStatus::Unused, "Alpha", "/vst3/Alpha.vst3"),
+        row(RowStatus::Used, "Pro-Q 3", "/vst3/Pro-Q 3.vst3", {{"/p/a.rpp", 4, MatchRule::Identifier}}),
+        row(RowStatus::Used, "WaveShell", "/vst/WaveShell.dll", {{"/p/a.rpp", 6, MatchRule::Identifier}}),
+    };
+    data->rows[0].format = "vst2";
+    data->rows[0].fx_folders = {"Favorites", "EQ"};
+    data->rows[3].shell = {{"C6 (Waves)", 1}, {"L2 (Waves)", 0}};
+    data->rows.push_back(row(RowStatus::Unused, "Pro-R", "/vst3/Pro-R.vst3"));
+    View v(data);
+    EXPECT_THAT(v.column(RowColumn::Name),
+                ElementsAre("Alpha", "Pro-Q 3", "Pro-R", "ProQ3_x64_ \u2605", "WaveShell"));
+    EXPECT_THAT(v.column(RowColumn::File),
+                ElementsAre("Alpha.vst3", "Pro-Q 3.vst3", "Pro-R.vst3", "ProQ3_x64_.dll", "WaveShell.dll"));
+    EXPECT_THAT(v.column(RowColumn::SamePlugin), ElementsAre("", "vst2 unused", "", "vst3 used", ""));
+
+    // Grouped: Pro-Q 3's two files together at the first one's place, in any order.
+    v.window->group_box->setChecked(true);
+    EXPECT_THAT(v.column(RowColumn::Name),
+                ElementsAre("Alpha", "Pro-Q 3", "ProQ3_x64_ \u2605", "Pro-R", "WaveShell"));
+    v.window->table->sortByColumn(static_cast<int>(RowColumn::Name), Qt::DescendingOrder);
+    EXPECT_THAT(v.column(RowColumn::Name),
+                ElementsAre("WaveShell", "ProQ3_x64_ \u2605", "Pro-Q 3", "Pro-R", "Alpha"));
+    v.window->group_box->setChecked(false);
+    EXPECT_THAT(v.column(RowColumn::Name),
+                ElementsAre("WaveShell", "ProQ3_x64_ \u2605", "Pro-R", "Pro-Q 3", "Alpha"));
+    // The "Same plug-in" column sorts by plug-in, then format.
+    v.window->table->sortByColumn(static_cast<int>(RowColumn::SamePlugin), Qt::AscendingOrder);
+    EXPECT_THAT(v.column(RowColumn::Name),
+                ElementsAre("Alpha", "ProQ3_x64_ \u2605", "Pro-Q 3", "Pro-R", "WaveShell"));
+
+    v.select({"ProQ3_x64_"});
+    EXPECT_EQ(v.window->details->toPlainText().toStdString(),
+              "ProQ3_x64_ (vst2) \u2014 Unused\n/vst/ProQ3_x64_.dll\n"
+              "In your FX folders: Favorites, EQ\n"
+              "Same plug-in:\n  vst3 Used: /vst3/Pro-Q 3.vst3\n"
+              "No project loads it.");
+    v.select({"WaveShell"});
+    EXPECT_EQ(v.window->details->toPlainText().toStdString(),
+              "WaveShell (vst3) \u2014 Used\n/vst/WaveShell.dll\n"
+              "Loaded by 1 project:\n  /p/a.rpp: line 6 (ID)\n"
+              "Holds 2 plug-ins; the projects load 1 of them:\n  C6 (Waves) \u2014 loaded 1 time\n"
+              "Not loaded:\n  L2 (Waves)");
+}
+
+#if !defined(_WIN32)
+TEST(ResultsView, TheHoldQuestionNamesThePluginsFiledInFxFolders)
+{
+    auto data = std::make_shared<ResultsData>(*sample_data());
+    data->rows[1].fx_folders = {"Favorites"}; // Alpha
+    View v(data);
+    new HoldingActions(*v.window, v.dialogs, v.dir.filePath(QStringLiteral("settings.ini")));
+    v.select({"Alpha", "beta"});
+    // No to the filed ones, then no folder chosen: nothing moves.
+    v.dialogs.answer_yes_no(false).answer_folder(QString());
+    for (QPushButton* button : v.window->findChildren<QPushButton*>()) {
+        if (button->text().startsWith("Move to holding")) {
+            button->click();
+        }
+    }
+    ASSERT_FALSE(v.dialogs.boxes().empty());
+    EXPECT_EQ(v.dialogs.boxes().front().text.toStdString(),
+              "1 of them are in your FX folders: Alpha (Favorites). Move them too?\n\n"
+              "No leaves them where they are.");
+}
+#endif
 
 // ---- The step forms ----
 
@@ -317,6 +464,31 @@ TEST(StepForms, BackKeepsBothListsAndShowResultsAppearsAfterARun)
     EXPECT_TRUE(w->results_window->isWindow());
     EXPECT_EQ(w->results_window->model().rowCount(), 2);
     EXPECT_EQ(w->results_window->summary_label->text().toStdString(), "2 unused plug-ins, 0 B of 0 B");
+
+    // A new run replaces the open window's rows, and its Export writes them.
+    make_files(dir.filePath("plugins"), {"Gamma.vst3"});
+    w.dialogs.answer_save_file(dir.filePath("report.txt")).answer_yes_no(false);
+    w->next_button->click();
+    ASSERT_TRUE(w->wait_until_idle(10'000));
+    ASSERT_NE(w->results_window, nullptr);
+    EXPECT_TRUE(w->results_window->isVisible());
+    EXPECT_EQ(w->results_window->model().rowCount(), 3);
+    EXPECT_EQ(&w->results_window->data(), w->last_results.get());
+    EXPECT_FALSE(w->results_window->stale_label->isVisibleTo(w->results_window));
+
+    // Lists changed since the run: Show results is no longer offered, and
+    // the open window says its rows are of an earlier run.
+    make_files(dir.filePath("more"), {"Delta.vst3"});
+    w.dialogs.answer_folder(dir.filePath("more"));
+    w.button("Add plugin folder(s)")->click();
+    EXPECT_FALSE(w->show_results_button->isVisibleTo(&w.root));
+    EXPECT_TRUE(w->results_window->stale_label->isVisibleTo(w->results_window));
+    EXPECT_TRUE(w->results_window->windowTitle().contains("earlier run"));
+    w->remove_items(); // nothing selected: the lists stay
+    w->file_listbox->item(1)->setSelected(true);
+    w->remove_items();
+    EXPECT_TRUE(w->show_results_button->isVisibleTo(&w.root)) << "the run's lists again";
+    EXPECT_FALSE(w->results_window->stale_label->isVisibleTo(w->results_window));
 }
 
 TEST(StepForms, DeleteRemovesTheSelectedItems)

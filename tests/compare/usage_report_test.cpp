@@ -153,7 +153,7 @@ TEST(UsageFile, CellsAreNoFormulasAndAlwaysUtf8)
     EXPECT_EQ(json["missing"][0]["needed_by"][0]["project"], "/music/a\0FF.rpp"s);
 }
 
-TEST(UsageReport, FactsAddSizeAndLastUseToEveryRow)
+TEST(UsageReport, FactsAddSizeLastUseAndVendorToEveryRow)
 {
     PluginUsage usage;
     usage.plugins = {{{PluginFormat::Vst3, "A.vst3", "/v/A.vst3", {}, {}},
@@ -163,19 +163,26 @@ TEST(UsageReport, FactsAddSizeAndLastUseToEveryRow)
     UsageFacts facts;
     facts.sizes = {{"/v/A.vst3", 5300}}; // B.dll could not be measured
     facts.project_times = {{"/p/old.rpp", 951'782'400}, {"/p/new.rpp", 1'741'356'309}};
+    facts.vendors = {{"/v/A.vst3", "Acme, Inc."}}; // B.dll's vendor is not known
 
-    EXPECT_EQ(
-        usage_csv_text(usage, &facts),
-        "name,format,file,path,used,status,used_by,size,last_used\r\n"
-        "A,vst3,A.vst3,/v/A.vst3,yes,used,\"/p/old.rpp (line 3)\n/p/new.rpp (line 5)\",5300,2025-03-07\r\n"
-        "B,vst2,B.dll,/v/B.dll,no,unused,,,\r\n"
-        "VST: C (Vendor),vst2,C.dll,,missing,missing,/p/gone.rpp (line 2),,\r\n");
+    // An installed row's vendor from the facts, a missing one's from its description.
+    EXPECT_EQ(usage_csv_text(usage, &facts),
+              "name,format,file,path,used,status,used_by,size,last_used,vendor\r\n"
+              "A,vst3,A.vst3,/v/A.vst3,yes,used,\"/p/old.rpp (line 3)\n/p/new.rpp (line 5)\",5300,2025-03-07,"
+              "\"Acme, Inc.\"\r\n"
+              "B,vst2,B.dll,/v/B.dll,no,unused,,,,\r\n"
+              "VST: C (Vendor),vst2,C.dll,,missing,missing,/p/gone.rpp (line 2),,,Vendor\r\n");
     const std::string json = usage_json_text(usage, &facts);
     EXPECT_NE(json.find("\"used_by\": [\n        {\n          \"project\": \"/p/old.rpp\""),
               std::string::npos);
-    EXPECT_NE(json.find("      \"size\": 5300,\n      \"last_used\": \"2025-03-07\"\n"), std::string::npos)
+    EXPECT_NE(json.find("      \"size\": 5300,\n      \"last_used\": \"2025-03-07\",\n      \"vendor\": "
+                        "\"Acme, Inc.\"\n"),
+              std::string::npos)
         << json;
-    EXPECT_NE(json.find("      \"size\": null,\n      \"last_used\": null\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("      \"size\": null,\n      \"last_used\": null,\n      \"vendor\": null\n"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"vendor\": \"Vendor\""), std::string::npos) << json;
     // Without facts, the file is as before.
     EXPECT_EQ(usage_csv_text(usage).substr(0, 43), "name,format,file,path,used,status,used_by\r\n");
 }

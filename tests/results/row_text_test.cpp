@@ -84,5 +84,33 @@ TEST(RowText, SummaryCountsUnusedInstalledRowsAndTheirBytes)
     EXPECT_EQ(summary_text(std::span(rows).subspan(1, 1)), "1 unused plug-in, 400.0 MB of 400.0 MB");
 }
 
+TEST(RowText, ShownAndSelectedCountTheirRowsAndTheInstalledOnesBytes)
+{
+    std::vector<ResultRow> rows = {
+        row(RowStatus::Unused, 2'000'000'000), row(RowStatus::Used, 100'000'000),
+        row(RowStatus::Unused, std::nullopt), // not measured yet: counted, no bytes
+        row(RowStatus::Missing, std::nullopt)};
+    rows[0].path = "/a";
+    rows[1].path = "/b";
+    rows[2].path = "/c";
+    const struct {
+        std::vector<std::size_t> indices;
+        const char* shown;
+        const char* selected;
+    } cases[] = {
+        {{0, 1, 2, 3}, "4 of 4 shown, 2.1 GB", "4 selected, 2.1 GB"},
+        {{1, 3}, "2 of 4 shown, 100.0 MB", "2 selected, 100.0 MB"},
+        {{3}, "1 of 4 shown, 0 B", "1 selected, 0 B"},
+        {{}, "0 of 4 shown, 0 B", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown_text(rows, c.indices), c.shown);
+        EXPECT_EQ(selection_text(rows, c.indices), c.selected);
+    }
+    std::vector<ResultRow> many(1392);
+    std::vector<std::size_t> some(312);
+    EXPECT_EQ(shown_text(many, some), "312 of 1,392 shown, 0 B");
+}
+
 } // namespace
 } // namespace vireloup

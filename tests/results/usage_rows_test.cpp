@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,77 @@ TEST(UsageRows, InstalledEntriesThenMissingWithVendorsUsesAndRules)
 
     EXPECT_EQ(rows[0].search_text, "pro-q 3\nfabfilter\n/vst3/pro-q 3.vst3");
     EXPECT_EQ(rows[3].search_text, "pianoteq 8\nmodartt\npianoteq 8.vst3");
+}
+
+CachedPlugin plugin(std::string display_name, std::optional<std::string> shell_id = std::nullopt)
+{
+    CachedPlugin made;
+    made.display_name = std::move(display_name);
+    made.shell_id = std::move(shell_id);
+    return made;
+}
+
+FxReference reference(std::size_t line, std::string description, std::optional<std::string> shell_id = {})
+{
+    FxReference made;
+    made.line = line;
+    made.tag = "VST";
+    made.description = std::move(description);
+    made.shell_id = std::move(shell_id);
+    return made;
+}
+
+TEST(UsageRows, DisplayNamesFromTheCacheAndWhatAShellHolds)
+{
+    PluginUsage usage;
+    usage.plugins = {
+        {{PluginFormat::Vst2, "ProQ3_x64_.dll", "/vst/ProQ3_x64_.dll", {}, {}}, {}},
+        {{PluginFormat::Vst2, "WaveShell1-VST 14.0_x64.dll", "/vst/WaveShell1-VST 14.0_x64.dll", {}, {}},
+         {{"/a.rpp", 3, MatchRule::Identifier},
+          {"/a.rpp", 5, MatchRule::Identifier},
+          {"/b.rpp", 2, MatchRule::FileName},
+          {"/b.rpp", 9, MatchRule::FileName}}}, // no such line among the references: counted nowhere
+        {{PluginFormat::Vst3, "Serum.vst3", "/vst3/Serum.vst3", {}, {}}, {}},
+        {{PluginFormat::Vst2, "Unknown.dll", "/vst/Unknown.dll", {}, {}}, {}},
+    };
+    PluginCache cache;
+    CachedFile proq;
+    proq.key = "ProQ3_x64_.dll";
+    proq.plugins = {plugin("FabFilter Pro-Q 3 (FabFilter)")};
+    CachedFile shell;
+    shell.key = "WaveShell1_VST_14.0_x64.dll";
+    shell.shell = true;
+    shell.plugins = {plugin("C6 (Waves)", "1"), plugin("H-Reverb (Waves)", "2"), plugin("L2 (Waves)", "3")};
+    CachedFile serum; // an instrument and its effect: one name, no shell
+    serum.key = "Serum.vst3";
+    serum.plugins = {plugin("Serum (Xfer Records)"), plugin("serum (Xfer Records)")};
+    cache.files = {proq, shell, serum};
+    const std::vector<ProjectReferences> projects = {
+        {"/a.rpp", {reference(3, "VST: C6 (Waves)", "1"), reference(5, "VST: C6 Stereo (Waves)", "1")}},
+        {"/b.rpp", {reference(2, "VST: L2 (Waves)")}}, // no shell ID: by its name
+    };
+
+    const std::vector<ResultRow> rows = rows_from_usage(usage, cache, projects);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].name, "FabFilter Pro-Q 3");
+    EXPECT_EQ(rows[0].vendor, "FabFilter");
+    EXPECT_EQ(rows[0].file, "ProQ3_x64_.dll");
+    EXPECT_EQ(rows[0].name_key, "fabfilter pro-q 3");
+    EXPECT_THAT(rows[0].shell, ElementsAre());
+
+    EXPECT_EQ(rows[1].name, "WaveShell1-VST 14.0_x64") << "a shell keeps its file's name";
+    EXPECT_EQ(rows[1].vendor, "Waves");
+    EXPECT_THAT(rows[1].shell, ElementsAre(ShellPlugin{"C6 (Waves)", 2}, ShellPlugin{"H-Reverb (Waves)", 0},
+                                           ShellPlugin{"L2 (Waves)", 1}));
+
+    EXPECT_EQ(rows[2].name, "Serum");
+    EXPECT_THAT(rows[2].shell, ElementsAre());
+    EXPECT_EQ(rows[3].name, "Unknown") << "not in the cache: the stem";
+
+    // Without the projects' lines a shell still lists what it holds.
+    EXPECT_THAT(rows_from_usage(usage, cache)[1].shell,
+                ElementsAre(ShellPlugin{"C6 (Waves)", 0}, ShellPlugin{"H-Reverb (Waves)", 0},
+                            ShellPlugin{"L2 (Waves)", 0}));
 }
 
 TEST(UsageRows, NamesModeRowPerInventoryEntryUsedByNormalisedName)

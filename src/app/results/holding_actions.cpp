@@ -3,6 +3,7 @@
 #include "app/results/results_window.hpp"
 #include "holding/held_path.hpp"
 #include "holding/holding_folder.hpp"
+#include "results/fx_folder_marks.hpp"
 #include "results/row_text.hpp"
 
 #include <QBoxLayout>
@@ -201,6 +202,17 @@ void HoldingActions::move_selected()
                                               "them too?\n\nNo moves only the unused ones.")
                                    .arg(used))) {
         std::erase_if(chosen, [&rows](std::size_t at) { return rows[at].status == RowStatus::Used; });
+    }
+    // A plug-in filed in an FX folder is probably wanted, used or not.
+    if (const std::vector<std::size_t> filed = filed_rows(rows, chosen);
+        !filed.empty() &&
+        !dialogs_->ask_yes_no(title,
+                              QStringLiteral("%1 of them are in your FX folders: %2. Move them too?\n\n"
+                                             "No leaves them where they are.")
+                                  .arg(filed.size())
+                                  .arg(text_of(filed_text(rows, filed))))) {
+        std::erase_if(chosen,
+                      [&filed](std::size_t at) { return std::ranges::find(filed, at) != filed.end(); });
     }
     if (chosen.empty()) {
         dialogs_->show_info(title, QStringLiteral("No installed plug-in to move is selected."));

@@ -6,15 +6,42 @@
 
 namespace vireloup::app {
 
+namespace {
+
+RunLists lists_of(const RPPPluginExtractorApp& app)
+{
+    return {app.rpp_files, app.plugin_folders, app.match_by_files};
+}
+
+} // namespace
+
 void RPPPluginExtractorApp::keep_results(std::shared_ptr<const ResultsData> data)
 {
+    // A run holds every command until it ends: the lists are still its own.
     last_results = std::move(data);
-    show_results_button->setVisible(step == 2 && last_results != nullptr);
+    results_lists = lists_of(*this);
+    if (results_window != nullptr && results_window->isVisible() && last_results != nullptr) {
+        // The open window would show the earlier run: this one takes its place.
+        open_results_view();
+    }
+    update_results_offer();
+}
+
+void RPPPluginExtractorApp::update_results_offer()
+{
+    if (show_results_button == nullptr) {
+        return;
+    }
+    const bool current = last_results != nullptr && results_lists == lists_of(*this);
+    show_results_button->setVisible(step == 2 && current);
+    if (results_window != nullptr && &results_window->data() == last_results.get()) {
+        results_window->set_stale(!current);
+    }
 }
 
 void RPPPluginExtractorApp::open_results_view()
 {
-    if (last_results == nullptr) {
+    if (last_results == nullptr || results_lists != lists_of(*this)) {
         return;
     }
     if (results_window != nullptr && &results_window->data() == last_results.get()) {
@@ -32,6 +59,7 @@ void RPPPluginExtractorApp::open_results_view()
     view_services.start_program = services.start_program;
     view_services.settings_file = services.settings_file;
     view_services.measure = services.measure_results;
+    view_services.read_references = services.read_references;
     results_window = new ResultsWindow(last_results, std::move(view_services), root);
 #if !defined(_WIN32)
     new HoldingActions(*results_window, *services.dialogs, services.settings_file);

@@ -3,10 +3,14 @@
 #include "results/row_text.hpp"
 
 #include <QFont>
+#include <QStringList>
 
 namespace vireloup::app {
 
 namespace {
+
+// A row the user filed in an FX folder of Reaper's browser.
+const QString filed_mark = QStringLiteral(" \u2605");
 
 QString row_text(const ResultRow& row, RowColumn column)
 {
@@ -14,7 +18,11 @@ QString row_text(const ResultRow& row, RowColumn column)
     case RowColumn::Status:
         return QString::fromLatin1(status_text(row.status));
     case RowColumn::Name:
-        return QString::fromStdString(row.name);
+        return QString::fromStdString(row.name) + (row.fx_folders.empty() ? QString() : filed_mark);
+    case RowColumn::File:
+        return QString::fromStdString(row.file);
+    case RowColumn::SamePlugin:
+        return {}; // the model's groups tell
     case RowColumn::Format:
         return QString::fromStdString(row.format);
     case RowColumn::Vendor:
@@ -34,13 +42,42 @@ QString row_text(const ResultRow& row, RowColumn column)
     return {};
 }
 
-constexpr const char* headers[row_column_count] = {"Status", "Name",     "Format",    "Vendor",
-                                                   "Size",   "Projects", "Last used", "Path"};
+constexpr const char* headers[row_column_count] = {
+    "Status", "Name", "File", "Format", "Vendor", "Size", "Projects", "Last used", "Same plug-in", "Path"};
+
+// What a status says, for its cell's tooltip.
+const char* status_meaning(RowStatus status)
+{
+    switch (status) {
+    case RowStatus::Unused:
+        return "No listed project loads it";
+    case RowStatus::Used:
+        return "A listed project loads it";
+    case RowStatus::Missing:
+        return "A project needs it; no listed folder holds it";
+    case RowStatus::Elsewhere:
+        return "A project loads it from a folder that is not listed";
+    }
+    return "";
+}
+
+QString name_tooltip(const ResultRow& row)
+{
+    QString text = QString::fromStdString(row.path.empty() ? row.file : row.path);
+    if (!row.fx_folders.empty()) {
+        QStringList folders;
+        for (const std::string& folder : row.fx_folders) {
+            folders << QString::fromStdString(folder);
+        }
+        text += QStringLiteral("\nIn your FX folders: ") + folders.join(QStringLiteral(", "));
+    }
+    return text;
+}
 
 } // namespace
 
 ResultsModel::ResultsModel(std::vector<ResultRow> rows, QObject* parent)
-    : QAbstractTableModel(parent), rows_(std::move(rows)), marks_(rows_.size())
+    : QAbstractTableModel(parent), rows_(std::move(rows)), groups_(group_plugins(rows_)), marks_(rows_.size())
 {
     // In the rows' own order until the view sorts them (once, when it
     // enables sorting).
@@ -74,12 +111,26 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
         if (column == RowColumn::Status && !marks_[at].isEmpty()) {
             return row_text(row, column) + QStringLiteral(" \u00B7 ") + marks_[at];
         }
+        if (column == RowColumn::SamePlugin) {
+            return QString::fromStdString(same_plugin_text(rows_, groups_, at));
+        }
         return row_text(row, column);
     case Qt::ToolTipRole:
-        if (column == RowColumn::Path || column == RowColumn::Name) {
+        switch (column) {
+        case RowColumn::Path:
             return row_text(row, RowColumn::Path);
+        case RowColumn::Name:
+        case RowColumn::File:
+            return name_tooltip(row);
+        case RowColumn::Status:
+            // The cell may be too narrow for a mark ("Unused \u00B7 held").
+            return data(index, Qt::DisplayRole).toString() + QStringLiteral(": ") +
+                   QString::fromLatin1(status_meaning(row.status));
+        case RowColumn::SamePlugin:
+            return data(index, Qt::DisplayRole);
+        default:
+            return {};
         }
-        return {};
     case Qt::TextAlignmentRole:
         if (column == RowColumn::Size || column == RowColumn::Projects) {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
@@ -111,14 +162,31 @@ void ResultsModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= row_column_count) {
         return;
     }
-    beginResetModel();
     sort_column_ = static_cast<RowColumn>(column);
     descending_ = order == Qt::DescendingOrder;
-    order_ = sorted_rows(rows_, sort_column_, descending_);
+    reorder();
+}
+
+void ResultsModel::reorder()
+{
+    beginResetModel();
+    order_ = sort_column_ == RowColumn::SamePlugin ? rows_by_group(rows_, groups_, descending_)
+                                                   : sorted_rows(rows_, sort_column_, descending_);
+    if (grouped_) {
+        order_ = grouped_order(order_, groups_);
+    }
     shown_ = filter_rows(rows_, order_, filter_);
     // A reset, not a layout change: following every persistent index costs
     // more than the sort with 100,000 rows; the selection is let go.
     endResetModel();
+}
+
+void ResultsModel::set_grouped(bool grouped)
+{
+    if (grouped != grouped_) {
+        grouped_ = grouped;
+        reorder();
+    }
 }
 
 void ResultsModel::set_filter(const RowFilter& filter)
@@ -157,6 +225,21 @@ void ResultsModel::set_last_used(const std::vector<std::optional<std::int64_t>>&
         rows_[i].last_used = last_used[i];
     }
     changed_rows(static_cast<int>(RowColumn::LastUsed));
+}
+
+void ResultsModel::set_vendors(const std::vector<std::pair<std::size_t, std::string>>& vendors)
+{
+    for (const auto& [at, vendor] : vendors) {
+        if (at < rows_.size()) {
+            rows_[at].vendor = vendor;
+            finish_row(rows_[at]); // the filter finds the vendor too
+        }
+    }
+    if (!filter_.text_key.empty() && !vendors.empty()) {
+        refilter();
+    } else {
+        changed_rows(static_cast<int>(RowColumn::Vendor));
+    }
 }
 
 void ResultsModel::mark_row(std::size_t at, const QString& mark)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/plugin_groups.hpp"
 #include "results/result_row.hpp"
 #include "results/row_order.hpp"
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,14 @@ public:
     void set_filter(const RowFilter& filter);
     [[nodiscard]] const RowFilter& filter() const noexcept { return filter_; }
 
+    // With grouping on, the rows of one plug-in (its VST2, VST3, CLAP and
+    // AU files) stand together in any order, at the place of the first.
+    void set_grouped(bool grouped);
+    [[nodiscard]] bool grouped() const noexcept { return grouped_; }
+    [[nodiscard]] const PluginGroups& groups() const noexcept { return groups_; }
+    // The rows shown, as indices among all rows, in the view's order.
+    [[nodiscard]] const std::vector<std::size_t>& shown() const noexcept { return shown_; }
+
     // The row shown at `view_row`, and its index among all rows.
     [[nodiscard]] std::size_t row_index(int view_row) const
     {
@@ -41,6 +51,7 @@ public:
     // Facts measured after the run, by row index, as they arrive.
     void set_sizes(const std::vector<std::pair<std::size_t, std::optional<std::uint64_t>>>& sizes);
     void set_last_used(const std::vector<std::optional<std::int64_t>>& last_used);
+    void set_vendors(const std::vector<std::pair<std::size_t, std::string>>& vendors);
 
     // A word shown after a row's status ("held", "restored"...), for the
     // actions that change what is on disk; "" removes it.
@@ -49,15 +60,18 @@ public:
 
 private:
     void refilter();
+    void reorder();
     void changed_rows(int column);
 
     std::vector<ResultRow> rows_;
+    PluginGroups groups_;
     std::vector<QString> marks_;
     std::vector<std::size_t> order_; // every row, sorted
     std::vector<std::size_t> shown_; // order_ filtered
     RowFilter filter_;
     RowColumn sort_column_ = RowColumn::Name;
     bool descending_ = false;
+    bool grouped_ = false;
 };
 
 } // namespace vireloup::app

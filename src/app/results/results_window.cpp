@@ -3,10 +3,12 @@
 #include "app/file_types.hpp"
 #include "app/results/results_model.hpp"
 #include "compare/usage_file.hpp"
+#include "results/name_vendors.hpp"
 #include "results/plugin_sizes.hpp"
 #include "results/row_text.hpp"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +33,7 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -39,6 +43,7 @@ namespace {
 
 const QString geometry_key = QStringLiteral("results_window/geometry");
 const QString splitter_key = QStringLiteral("results_window/splitter");
+const QString grouped_key = QStringLiteral("results_window/group_formats");
 
 // At most this many folders are opened by one Open containing folder.
 constexpr std::size_t folder_limit = 10;
@@ -83,22 +88,100 @@ std::string uses_text(const ResultRow& row)
     return text;
 }
 
-std::string details_text(const ResultRow& row)
+// At most this many of a shell's plug-ins that no project loads are named.
+constexpr std::size_t unloaded_shown = 100;
+
+// What a shell file holds: first the plug-ins the projects load, then the others.
+std::string shell_text(const ResultRow& row)
 {
+    std::string loaded;
+    std::string others;
+    std::size_t loaded_count = 0;
+    std::size_t other_count = 0;
+    for (const ShellPlugin& plugin : row.shell) {
+        if (plugin.loads > 0) {
+            ++loaded_count;
+            loaded += "\n  " + plugin.name + " \u2014 loaded " + count_text(plugin.loads) +
+                      (plugin.loads == 1 ? " time" : " times");
+        } else if (++other_count <= unloaded_shown) {
+            others += "\n  " + plugin.name;
+        }
+    }
+    if (other_count > unloaded_shown) {
+        others += "\n  \u2026 and " + count_text(other_count - unloaded_shown) + " more";
+    }
+    std::string text = "\nHolds " + count_text(row.shell.size()) + " plug-ins; the projects load " +
+                       count_text(loaded_count) + " of them" + (loaded_count > 0 ? ":" : ".") + loaded;
+    if (other_count > 0) {
+        text += "\nNot loaded:" + others;
+    }
+    return text;
+}
+
+std::string details_text(const ResultsModel& model, std::size_t at)
+{
+    const ResultRow& row = model.rows()[at];
     std::string text = row.name + " (" + row.format + ") \u2014 " + status_text(row.status) + '\n';
     text += (row.path.empty() ? row.file : row.path) + '\n';
     if (!row.vendor.empty()) {
         text += "Vendor: " + row.vendor + '\n';
     }
-    if (row.uses.empty()) {
-        return text + "No project loads it.";
+    if (!row.fx_folders.empty()) {
+        text += "In your FX folders:";
+        for (std::size_t i = 0; i < row.fx_folders.size(); ++i) {
+            text += (i > 0 ? ", " : " ") + row.fx_folders[i];
+        }
+        text += '\n';
     }
-    const char* heading = row.status == RowStatus::Missing || row.status == RowStatus::Elsewhere
-                              ? "Needed by "
-                              : (row.uses.front().line == 0 ? "Named in " : "Loaded by ");
-    return text + heading + count_text(row.projects) + (row.projects == 1 ? " project:" : " projects:") +
-           uses_text(row);
+    const PluginGroups& groups = model.groups();
+    if (const auto& members = groups.members[groups.group_of[at]]; members.size() > 1) {
+        text += "Same plug-in:";
+        for (const std::size_t other : members) {
+            if (other != at) {
+                const ResultRow& same = model.rows()[other];
+                text += "\n  " + same.format + ' ' + status_text(same.status) + ": " +
+                        (same.path.empty() ? same.file : same.path);
+            }
+        }
+        text += '\n';
+    }
+    if (row.uses.empty()) {
+        text += "No project loads it.";
+    } else {
+        const char* heading = row.status == RowStatus::Missing || row.status == RowStatus::Elsewhere
+                                  ? "Needed by "
+                                  : (row.uses.front().line == 0 ? "Named in " : "Loaded by ");
+        text += heading + count_text(row.projects) + (row.projects == 1 ? " project:" : " projects:") +
+                uses_text(row);
+    }
+    if (!row.shell.empty()) {
+        text += shell_text(row);
+    }
+    return text;
 }
+
+// The table, with one change to the keys: the first Down (or Up) while no
+// row is selected selects the current row, which the view made current on
+// focus without selecting it, instead of moving past it.
+class ResultsTable final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QModelIndex current = currentIndex();
+        if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && current.isValid() &&
+            !selectionModel()->hasSelection()) {
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+};
 
 QPushButton* action_button(const QString& text, const QString& accessible_name, QWidget* parent)
 {
@@ -165,13 +248,29 @@ void ResultsWindow::build()
     for (const auto& [text, status] : status_choices) {
         status_box->addItem(QString::fromLatin1(text), status);
     }
+    group_box = new QCheckBox(QStringLiteral("Group formats"), this);
+    group_box->setAccessibleName(QStringLiteral("Group formats"));
+    group_box->setToolTip(
+        QStringLiteral("Shows the VST2, VST3, CLAP and AU files of one plug-in together, at the place of the "
+                       "first of them"));
     filter_row->addWidget(filter_edit, 1);
     filter_row->addWidget(status_box);
+    filter_row->addWidget(group_box);
     layout->addLayout(filter_row);
+    stale_label = new QLabel(this);
+    stale_label->setTextFormat(Qt::PlainText);
+    stale_label->setWordWrap(true);
+    stale_label->setAccessibleName(QStringLiteral("Earlier run"));
+    stale_label->setText(QStringLiteral("These results are from an earlier run: the lists have changed "
+                                        "since. Compare again to see results for the lists as they are."));
+    stale_label->setStyleSheet(
+        QStringLiteral("QLabel { background: #FFF4CE; color: #3B2F00; padding: 4px; }"));
+    stale_label->setVisible(false);
+    layout->addWidget(stale_label);
 
     // The table and, beside it, the details and the unread projects.
     splitter_ = new QSplitter(Qt::Horizontal, this);
-    table = new QTableView(splitter_);
+    table = new ResultsTable(splitter_);
     table->setAccessibleName(QStringLiteral("Results"));
     table->setModel(model_);
     // Enabling sorting sorts once, by the indicator set first.
@@ -185,7 +284,12 @@ void ResultsWindow::build()
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->horizontalHeader()->setStretchLastSection(true);
-    const int widths[row_column_count] = {80, 220, 60, 140, 80, 70, 90, 300};
+    // The status column fits the marks of the rows that can be held
+    // ("Unused \u00B7 restored"); the cell's tooltip shows any in full.
+    const int status_width =
+        table->fontMetrics().horizontalAdvance(QStringLiteral("Unused \u00B7 restored")) + 16;
+    const int widths[row_column_count] = {
+        std::max(80, status_width), 200, 160, 60, 130, 80, 70, 90, 150, 300};
     for (int column = 0; column < row_column_count; ++column) {
         table->setColumnWidth(column, widths[column]);
     }
@@ -221,7 +325,13 @@ void ResultsWindow::build()
     summary_label = new QLabel(this);
     summary_label->setTextFormat(Qt::PlainText);
     summary_label->setAccessibleName(QStringLiteral("Summary"));
-    layout->addWidget(summary_label);
+    selection_label = new QLabel(this);
+    selection_label->setTextFormat(Qt::PlainText);
+    selection_label->setAccessibleName(QStringLiteral("Selection"));
+    auto* counts_row = new QHBoxLayout;
+    counts_row->addWidget(summary_label, 1);
+    counts_row->addWidget(selection_label);
+    layout->addLayout(counts_row);
     actions_ = new QHBoxLayout;
     layout->addLayout(actions_);
     open_button = add_action(QStringLiteral("Open containing folder"),
@@ -239,13 +349,17 @@ void ResultsWindow::build()
 
     QObject::connect(filter_edit, &QLineEdit::textChanged, this, [this] { apply_filter(); });
     QObject::connect(status_box, &QComboBox::currentIndexChanged, this, [this] { apply_filter(); });
+    QObject::connect(group_box, &QCheckBox::toggled, this, [this](bool on) { model_->set_grouped(on); });
     QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         show_details();
         update_actions();
+        update_selection();
     });
     QObject::connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         show_details();
         update_actions();
+        update_summary();
+        update_selection();
     });
 
     // Keyboard: Ctrl+F to the filter, Ctrl+C copies the paths, Enter opens the folder.
@@ -319,21 +433,40 @@ void ResultsWindow::show_details()
     if (current.isValid() && table->selectionModel()->isRowSelected(current.row(), {})) {
         shown = model_->row_index(current.row());
     }
-    details->setPlainText(QString::fromStdString(details_text(model_->rows()[shown])));
+    details->setPlainText(QString::fromStdString(details_text(*model_, shown)));
 }
 
 void ResultsWindow::update_summary()
 {
-    summary_label->setText(QString::fromStdString(summary_text(model_->rows())) +
+    // Every row shown: what the run found; a filter: what it shows.
+    const std::string counts = model_->shown().size() == model_->rows().size()
+                                   ? summary_text(model_->rows())
+                                   : shown_text(model_->rows(), model_->shown());
+    summary_label->setText(QString::fromStdString(counts) +
                            (facts_done_ ? QString() : QStringLiteral(" (measuring sizes\u2026)")));
+}
+
+void ResultsWindow::update_selection()
+{
+    selection_label->setText(QString::fromStdString(selection_text(model_->rows(), selected_rows())));
 }
 
 void ResultsWindow::update_actions()
 {
-    const bool any = !selected_rows().empty();
+    const std::vector<std::size_t> selected = selected_rows();
     for (QPushButton* button : selection_actions_) {
-        button->setEnabled(any);
+        button->setEnabled(!selected.empty());
     }
+    // Only an installed entry has a folder to open.
+    open_button->setEnabled(
+        std::ranges::any_of(selected, [this](std::size_t at) { return !model_->rows()[at].path.empty(); }));
+}
+
+void ResultsWindow::set_stale(bool stale)
+{
+    stale_label->setVisible(stale);
+    setWindowTitle(stale ? QStringLiteral("Vireloup \u2014 Results (earlier run)")
+                         : QStringLiteral("Vireloup \u2014 Results"));
 }
 
 void ResultsWindow::mark_rows(const std::vector<std::size_t>& row_indices, const QString& mark)
@@ -394,6 +527,9 @@ void ResultsWindow::export_usage()
         if (row.size && !row.path.empty()) {
             facts.sizes.emplace(row.path, *row.size);
         }
+        if (!row.vendor.empty() && !row.path.empty()) {
+            facts.vendors.emplace(row.path, row.vendor);
+        }
     }
     const auto written = write_usage_file(*data_->usage, chosen.toStdString(), &facts);
     if (!written) {
@@ -407,7 +543,8 @@ void ResultsWindow::measure_facts()
 {
     // The job reads the run's own rows (shared, never changed) and posts
     // what it measures to the window, which drops the posts once closed.
-    facts_ = QtConcurrent::run(&measuring_, [this, data = data_, stop = stop_.get_token()] {
+    facts_ = QtConcurrent::run(&measuring_, [this, data = data_, stop = stop_.get_token(),
+                                             read_references = services_.read_references] {
         std::vector<ResultRow> dated(data->rows.size());
         for (std::size_t i = 0; i < dated.size(); ++i) {
             dated[i].uses = data->rows[i].uses;
@@ -427,6 +564,28 @@ void ResultsWindow::measure_facts()
             },
             Qt::QueuedConnection);
 
+        if (!data->usage && read_references) {
+            // The names mode: vendors from the descriptions of the projects that name a row.
+            std::set<std::string> projects;
+            for (const ResultRow& row : data->rows) {
+                for (const RowUse& use : row.uses) {
+                    projects.insert(use.project);
+                }
+            }
+            std::unordered_map<std::string, std::string> vendors;
+            for (const std::string& project : projects) {
+                if (stop.stop_requested()) {
+                    break;
+                }
+                if (const auto references = read_references(project)) {
+                    add_description_vendors(*references, vendors);
+                }
+            }
+            QMetaObject::invokeMethod(
+                this, [this, found = vendors_for_rows(data->rows, vendors)] { model_->set_vendors(found); },
+                Qt::QueuedConnection);
+        }
+
         std::vector<std::pair<std::size_t, std::optional<std::uint64_t>>> batch;
         QElapsedTimer since_post;
         since_post.start();
@@ -436,6 +595,7 @@ void ResultsWindow::measure_facts()
                 [this, sizes = std::move(batch)] {
                     model_->set_sizes(sizes);
                     update_summary();
+                    update_selection();
                 },
                 Qt::QueuedConnection);
             batch.clear();
@@ -485,6 +645,7 @@ void ResultsWindow::save_geometry() const
     auto settings = open_settings(services_.settings_file);
     settings->setValue(geometry_key, saveGeometry());
     settings->setValue(splitter_key, splitter_->saveState());
+    settings->setValue(grouped_key, group_box->isChecked());
 }
 
 void ResultsWindow::restore_geometry()
@@ -494,6 +655,7 @@ void ResultsWindow::restore_geometry()
         resize(1100, 650);
     }
     splitter_->restoreState(settings->value(splitter_key).toByteArray());
+    group_box->setChecked(settings->value(grouped_key, false).toBool());
 }
 
 } // namespace vireloup::app

@@ -3,6 +3,7 @@
 #include "app/dialogs.hpp"
 #include "common/platform.hpp"
 #include "compare/identity_match.hpp"
+#include "project/fx_reference.hpp"
 #include "results/open_folder.hpp"
 #include "results/result_row.hpp"
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -45,6 +47,15 @@ struct ResultsData {
     std::shared_ptr<const PluginUsage> usage;
 };
 
+// The lists a run was made from, to tell whether its results still match
+// the lists as they are.
+struct RunLists {
+    std::vector<std::string> projects;
+    std::vector<std::string> folders;
+    bool by_files = false;
+    friend bool operator==(const RunLists&, const RunLists&) = default;
+};
+
 // Starts a program (the file manager) without waiting for it: nothing, or
 // why it could not be started.
 using ProgramStarter = std::function<std::expected<void, std::string>(const ProgramCall& call)>;
@@ -58,6 +69,10 @@ struct ResultsServices {
     ProgramStarter start_program; // empty: start_detached
     QString settings_file;        // empty: the program's own settings of this user
     bool measure = true;          // sizes and dates of use measured off the window's thread
+    // The names mode's vendors come from the projects' descriptions, read
+    // with this while measuring; empty: not read.
+    std::function<std::expected<std::vector<FxReference>, std::string>(const std::string& path)>
+        read_references;
 };
 
 // The results of one run in a window of their own (non-modal, the toolkit's
@@ -92,14 +107,20 @@ public:
 
     [[nodiscard]] ResultsModel& model() const noexcept { return *model_; }
     [[nodiscard]] const ResultsData& data() const noexcept { return *data_; }
+    // Says plainly that the rows are those of an earlier run (the lists have
+    // changed since), or no longer.
+    void set_stale(bool stale);
     // For tests: processes events until the sizes and dates have arrived.
     bool wait_for_facts(int timeout_ms);
 
     // ---- Widgets ----
     QLineEdit* filter_edit = nullptr;
     QComboBox* status_box = nullptr;
+    QCheckBox* group_box = nullptr;
+    QLabel* stale_label = nullptr;
     QTableView* table = nullptr;
     QLabel* summary_label = nullptr;
+    QLabel* selection_label = nullptr;
     QPlainTextEdit* details = nullptr;
     QGroupBox* unreadable_box = nullptr;
     QListWidget* unreadable_list = nullptr;
@@ -115,6 +136,7 @@ private:
     void apply_filter();
     void show_details();
     void update_summary();
+    void update_selection();
     void update_actions();
     void measure_facts();
     void save_geometry() const;
