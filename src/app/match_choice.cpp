@@ -1,5 +1,6 @@
 #include "app/rpp_plugin_extractor_app.hpp"
 
+#include "app/window_settings.hpp"
 #include "app/window_style.hpp"
 #include "reaper/existing_resource_folder.hpp"
 
@@ -26,14 +27,6 @@ namespace {
 
 const QString match_key = QStringLiteral("match_by_files");
 const QString resource_folder_key = QStringLiteral("reaper_resource_folder");
-
-std::unique_ptr<QSettings> open_settings(const QString& file)
-{
-    if (file.isEmpty()) {
-        return std::make_unique<QSettings>();
-    }
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
 
 // Draws the checkbox's box for the dark background: a light frame, and a
 // thick green tick when checked (the toolkit's own tick takes the label's
@@ -73,11 +66,25 @@ public:
 
 } // namespace
 
+std::string RPPPluginExtractorApp::chosen_resource_folder() const
+{
+    return open_settings(services.settings_file)->value(resource_folder_key).toString().toStdString();
+}
+
+std::expected<void, std::string> RPPPluginExtractorApp::use_resource_folder(const std::string& folder)
+{
+    if (auto checked = check_resource_folder(folder); !checked) {
+        return std::unexpected(std::move(checked.error()));
+    }
+    open_settings(services.settings_file)->setValue(resource_folder_key, QString::fromStdString(folder));
+    update_resource_folder_row();
+    return {};
+}
+
 std::string RPPPluginExtractorApp::resource_folder() const
 {
-    const QString chosen = open_settings(services.settings_file)->value(resource_folder_key).toString();
-    if (!chosen.isEmpty()) {
-        return chosen.toStdString();
+    if (std::string chosen = chosen_resource_folder(); !chosen.empty()) {
+        return chosen;
     }
     if (services.find_resource_folder) {
         return services.find_resource_folder().value_or(std::string());
@@ -87,16 +94,15 @@ std::string RPPPluginExtractorApp::resource_folder() const
 
 void RPPPluginExtractorApp::choose_resource_folder()
 {
+    open_next_dialog_for(FileKind::reaper_folder);
     const QString folder = dialogs().choose_folder(QStringLiteral("Select Reaper's resource folder"));
     if (folder.isEmpty()) {
         return;
     }
-    if (const auto checked = check_resource_folder(folder.toStdString()); !checked) {
-        dialogs().show_warning(QStringLiteral("Warning"), QString::fromStdString(checked.error()));
-        return;
+    remember_choice(FileKind::reaper_folder, folder);
+    if (const auto used = use_resource_folder(folder.toStdString()); !used) {
+        dialogs().show_warning(QStringLiteral("Warning"), QString::fromStdString(used.error()));
     }
-    open_settings(services.settings_file)->setValue(resource_folder_key, folder);
-    update_resource_folder_row();
 }
 
 void RPPPluginExtractorApp::make_resource_folder_row()

@@ -1,5 +1,7 @@
 #include "app/window_content.hpp"
 
+#include "app/window_size.hpp"
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QScrollArea>
@@ -11,7 +13,8 @@ namespace {
 // A scroll area that asks for the room its content's layout needs.
 class ContentArea final : public QScrollArea {
 public:
-    explicit ContentArea(QWidget* parent) : QScrollArea(parent)
+    ContentArea(QWidget* parent, QSize available, QMargins frame)
+        : QScrollArea(parent), available_(available), frame_(frame)
     {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
@@ -24,7 +27,10 @@ public:
         content->installEventFilter(this);
     }
 
-    QSize minimumSizeHint() const override { return widget()->minimumSizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return window_minimum_size(widget()->minimumSizeHint(), available_, frame_);
+    }
     QSize sizeHint() const override { return widget()->sizeHint(); }
 
 protected:
@@ -37,16 +43,20 @@ protected:
         }
         return QScrollArea::eventFilter(watched, event);
     }
+
+private:
+    QSize available_;
+    QMargins frame_;
 };
 
 } // namespace
 
-QWidget* make_window_content(QWidget* root)
+QWidget* make_window_content(QWidget* root, QSize available, QMargins frame)
 {
     auto* outer = new QVBoxLayout(root);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* area = new ContentArea(root);
+    auto* area = new ContentArea(root, available, frame);
     auto* content = new QWidget;
     area->set_content(content);
     outer->addWidget(area);
