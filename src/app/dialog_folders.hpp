@@ -13,13 +13,6 @@ namespace vireloup::app {
 // where the last report went.
 enum class FileKind { projects, plugin_folders, reports, sessions, reaper_folder };
 
-// The folder to remember after a dialog gave `chosen` (a path in the
-// platform's form): the folder that holds it. For a chosen folder that is
-// its parent, so that the next dialog shows it beside its siblings (the VST3
-// folder beside the VST folder). "" for an empty path or one without a
-// folder part.
-QString folder_of_choice(const QString& chosen, Platform platform);
-
 // The folders remembered per kind, in the window's settings file (empty: the
 // program's own settings).
 class DialogFolders {
@@ -29,8 +22,10 @@ public:
     // Where the next dialog of `kind` opens: the remembered folder while it
     // still is one; "" (the toolkit's own choice) otherwise.
     [[nodiscard]] QString start_for(FileKind kind) const;
-    // Remembers where `chosen` (what a dialog of `kind` gave) lies; a
-    // cancelled dialog (empty) changes nothing.
+    // Remembers the folder that holds `chosen` (what a dialog of `kind`
+    // gave, in the platform's form): a file's folder, or a chosen folder's
+    // parent, so that the next dialog shows it beside its siblings (VST3
+    // beside VST). A cancelled dialog (empty) changes nothing.
     void remember(FileKind kind, const QString& chosen, Platform platform) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "app/rpp_plugin_extractor_app.hpp"
 
+#include "app/eliding_label.hpp"
 #include "app/window_settings.hpp"
 #include "app/window_style.hpp"
 #include "reaper/existing_resource_folder.hpp"
@@ -111,8 +112,8 @@ void RPPPluginExtractorApp::make_resource_folder_row()
     auto* row = new QHBoxLayout(resource_folder_row);
     row->setContentsMargins(0, 5, 0, 0);
     row->setSpacing(10);
-    resource_folder_label = new QLabel(resource_folder_row);
-    resource_folder_label->setTextFormat(Qt::PlainText);
+    // A deep folder is shortened in its middle rather than widen the window.
+    resource_folder_label = new ElidingLabel(Qt::ElideMiddle, resource_folder_row);
     resource_folder_label->setFont(style::list_font());
     resource_folder_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(resource_folder_label, 1);
@@ -122,6 +123,7 @@ void RPPPluginExtractorApp::make_resource_folder_row()
     QObject::connect(resource_folder_button, &QPushButton::clicked, root,
                      [this] { run_command("choose_resource_folder", [this] { choose_resource_folder(); }); });
     list_column->addWidget(resource_folder_row);
+    update_tab_order();
 }
 
 void RPPPluginExtractorApp::update_resource_folder_row()
@@ -176,7 +178,9 @@ void RPPPluginExtractorApp::add_match_checkbox()
     match_checkbox->setStyle(tick_style);
     // Greyed during a run like the buttons beside it.
     match_checkbox->setStyleSheet(
-        QStringLiteral("QCheckBox { color: %1; } QCheckBox:disabled { color: #A3A3A3; }").arg(text_light));
+        QStringLiteral("QCheckBox { color: %1; border: 1px solid transparent; padding: 1px 2px; }"
+                       " QCheckBox:disabled { color: #A3A3A3; } QCheckBox:focus { border-color: %2; }")
+            .arg(text_light, QString::fromLatin1(style::focus_frame)));
     match_checkbox->setChecked(match_by_files);
     match_checkbox->setEnabled(!busy());
     button_frame->layout()->addWidget(match_checkbox);

@@ -1,6 +1,7 @@
 #include "app/rpp_plugin_extractor_app.hpp"
 
 #include "app/command_guard.hpp"
+#include "app/path_row_delegate.hpp"
 #include "app/window_content.hpp"
 #include "app/window_size.hpp"
 #include "app/window_style.hpp"
@@ -111,6 +112,7 @@ void RPPPluginExtractorApp::append_row(const std::string& path)
 {
     auto* item = new QListWidgetItem(display_name(path), file_listbox);
     item->setToolTip(QString::fromStdString(path));
+    item->setData(PathRowDelegate::path_role, QString::fromStdString(path));
 }
 
 void RPPPluginExtractorApp::fill_list(const std::vector<std::string>& entries)

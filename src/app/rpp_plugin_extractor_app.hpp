@@ -257,6 +257,8 @@ private:
                                   void (RPPPluginExtractorApp::*command)());
     void show_step2_side_buttons(bool on);
     void rebuild_step_buttons(int for_step);
+    // Puts the command widgets in the Tab order of the layout.
+    void update_tab_order();
     void add_match_checkbox();
     void make_resource_folder_row();
     void update_resource_folder_row();

@@ -17,6 +17,9 @@ public:
         : QScrollArea(parent), available_(available), frame_(frame)
     {
         setFrameShape(QFrame::NoFrame);
+        // Tab goes from widget to widget of the content (the area scrolls to
+        // show the one with the focus), never to the area itself.
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         viewport()->setAutoFillBackground(false);
     }

@@ -82,6 +82,7 @@ QPushButton {
     padding: 5px 10px;
 }
 QPushButton:hover { background-color: %BTN_HOVER%; border-color: %BTN_HOVER%; }
+QPushButton:focus { border-style: solid; border-color: %FOCUS%; }
 QPushButton:pressed { background-color: %BTN_HOVER%; border-color: %BTN_HOVER%; border-style: inset; }
 QPushButton:disabled { color: #A3A3A3; }
 QPushButton#%NEXT% { border-width: 3px; padding: 10px 20px; }
@@ -90,6 +91,7 @@ QListWidget {
     color: %TEXT_DARK%;
     border: 1px solid %BTN_DARK%;
 }
+QListWidget:focus { border-color: %FOCUS%; }
 QListWidget::item:selected { background-color: %BTN_HOVER%; color: %TEXT_LIGHT%; }
 QScrollBar:vertical {
     background-color: %BTN_DARK%;
@@ -112,6 +114,7 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none;
         .replace(QStringLiteral("%FALLBACK%"), QString::fromLatin1(fallback_title_name))
         .replace(QStringLiteral("%SUBTITLE%"), QString::fromLatin1(subtitle_name))
         .replace(QStringLiteral("%NEXT%"), QString::fromLatin1(next_button_name))
+        .replace(QStringLiteral("%FOCUS%"), QString::fromLatin1(focus_frame))
         .replace(QStringLiteral("%FALLBACK_COLOUR%"), QString::fromLatin1(fallback_title_colour))
         .replace(QStringLiteral("%SUBTITLE_COLOUR%"), QString::fromLatin1(subtitle_colour))
         .replace(QStringLiteral("%BG_DARK%"), c.bg_dark)

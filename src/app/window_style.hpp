@@ -23,6 +23,8 @@ inline constexpr const char* status_reading = "#0066FF";
 inline constexpr const char* status_comparing = "#00D4FF";
 // A short notice, such as a drop that added nothing.
 inline constexpr const char* status_notice = "#FFD700";
+// The frame of the widget that has the keyboard focus.
+inline constexpr const char* focus_frame = "#FFD700";
 
 // Object names the style sheet refers to.
 inline constexpr const char* content_name = "vireloup_content";

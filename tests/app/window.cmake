@@ -45,3 +45,6 @@ target_compile_definitions(window_demo_run PRIVATE VIRELOUP_ASSETS_DIR="${PROJEC
 if(WIN32)
   qt_import_plugins(window_demo_run INCLUDE Qt6::QWindowsIntegrationPlugin Qt6::QJpegPlugin)
 endif()
+vireloup_add_gtest(window_fit_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_fit_test.cpp
+  LIBS vireloup_window_test_fixture)
