@@ -2,11 +2,11 @@
 
 #include <QEvent>
 
-#include <algorithm>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 
 namespace vireloup::app {
 
@@ -38,8 +38,8 @@ QSize ElidingLabel::minimumSizeHint() const
 {
     const QSize whole = QLabel::minimumSizeHint();
     const QMargins margins = contentsMargins();
-    const int least = fontMetrics().horizontalAdvance(QLatin1Char('M')) * least_letters +
-                      margins.left() + margins.right();
+    const int least =
+        fontMetrics().horizontalAdvance(QLatin1Char('M')) * least_letters + margins.left() + margins.right();
     return {std::min(whole.width(), least), whole.height()};
 }
 

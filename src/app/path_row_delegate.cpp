@@ -40,9 +40,10 @@ PathRowDelegate::FolderPlace PathRowDelegate::folder_place(const QStyleOptionVie
     const QRect text_rect = item.rect;
     const QFontMetrics metrics(item.font);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const int name_width = item.text.isEmpty() ? 0
-                                               : metrics.horizontalAdvance(item.text) + 2 * margin +
-                                                     gap_letters * metrics.horizontalAdvance(QLatin1Char('M'));
+    const int name_width = item.text.isEmpty()
+                               ? 0
+                               : metrics.horizontalAdvance(item.text) + 2 * margin +
+                                     gap_letters * metrics.horizontalAdvance(QLatin1Char('M'));
     QRect rect = text_rect.adjusted(name_width, 0, -margin, 0);
     if (item.text.isEmpty()) {
         rect = text_rect.adjusted(margin, 0, -margin, 0);
@@ -56,13 +57,15 @@ QString PathRowDelegate::shown_folder(const QStyleOptionViewItem& option, const 
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     const QFontMetrics metrics(item.font);
-    if (place.folder.isEmpty() || place.rect.width() < least_letters * metrics.horizontalAdvance(QLatin1Char('M'))) {
+    if (place.folder.isEmpty() ||
+        place.rect.width() < least_letters * metrics.horizontalAdvance(QLatin1Char('M'))) {
         return {};
     }
     return metrics.elidedText(place.folder, Qt::ElideMiddle, place.rect.width());
 }
 
-void PathRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void PathRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     const QString shown = shown_folder(option, index);

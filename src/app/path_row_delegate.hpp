@@ -23,7 +23,8 @@ public:
     // whose name is empty, shows the root itself.
     [[nodiscard]] QString shown_folder(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     // Where the folder's text goes in the row, and the text before eliding.

@@ -48,3 +48,6 @@ endif()
 vireloup_add_gtest(window_fit_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_fit_test.cpp
   LIBS vireloup_window_test_fixture)
+vireloup_add_gtest(dialog_folders_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialog_folders_test.cpp
+  LIBS vireloup_window_test_fixture)

@@ -96,7 +96,8 @@ TEST(WindowSizeRule, WindowOnEachScreenOpensWhollyVisibleAndScrollsWhatDoesNotFi
         // Scrolled to the end, Next and the step buttons can be reached.
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         settle();
-        for (QWidget* widget : {static_cast<QWidget*>(w->next_button), static_cast<QWidget*>(w->button_frame)}) {
+        for (QWidget* widget :
+             {static_cast<QWidget*>(w->next_button), static_cast<QWidget*>(w->button_frame)}) {
             const QRect at(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
             EXPECT_TRUE(area->viewport()->rect().contains(at)) << what;
         }
@@ -213,7 +214,8 @@ TEST(ListRows, EachRowShowsTheFolderItLiesInWhileItsTextStaysTheName)
         }
         EXPECT_EQ(w.rows(), rows);
         for (int i = 0; i < static_cast<int>(c.folders.size()); ++i) {
-            EXPECT_EQ(w->file_listbox->item(i)->toolTip().toStdString(), c.folders[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(w->file_listbox->item(i)->toolTip().toStdString(),
+                      c.folders[static_cast<std::size_t>(i)]);
             EXPECT_EQ(shown_folder(*w, i, 700).toStdString(), c.shown[static_cast<std::size_t>(i)]) << i;
         }
     }
@@ -258,7 +260,8 @@ std::vector<std::string> tab_chain(Window& w)
             if (auto* button = qobject_cast<QAbstractButton*>(at)) {
                 names.push_back(button->text().toStdString());
             } else {
-                names.push_back(at->accessibleName().toStdString() + "(" + at->metaObject()->className() + ")");
+                names.push_back(at->accessibleName().toStdString() + "(" + at->metaObject()->className() +
+                                ")");
             }
         }
         at = at->nextInFocusChain();
@@ -276,19 +279,21 @@ TEST(KeyboardFocus, TabFollowsTheLayoutInBothSteps)
     WindowOptions options;
     options.settings_file = dir.filePath("settings.ini");
     Window w(options);
-    EXPECT_THAT(tab_chain(w), ElementsAre("💾 Save session", "📂 Load session", "❓ Help", "Selected files(QListWidget)",
-                                          "Add RPP files", "Remove selection", "Remove all", "Next"));
+    EXPECT_THAT(tab_chain(w),
+                ElementsAre("💾 Save session", "📂 Load session", "❓ Help", "Selected files(QListWidget)",
+                            "Add RPP files", "Remove selection", "Remove all", "Next"));
 
     w->switch_to_step2();
     w->set_match_by_files(true);
     EXPECT_THAT(tab_chain(w),
-                ElementsAre("💾 Save session", "📂 Load session", "❓ Help", "Selected files(QListWidget)", "Reaper folder...",
-                            "Add plugin folder(s)", "Remove selection", "Remove all",
+                ElementsAre("💾 Save session", "📂 Load session", "❓ Help", "Selected files(QListWidget)",
+                            "Reaper folder...", "Add plugin folder(s)", "Remove selection", "Remove all",
                             "Identify plug-ins by their files (more accurate)", "\u2190 Back", "Analyze"));
 
     w->go_back();
-    EXPECT_THAT(tab_chain(w), ElementsAre("💾 Save session", "📂 Load session", "❓ Help", "Selected files(QListWidget)",
-                                          "Add RPP files", "Remove selection", "Remove all", "Next"));
+    EXPECT_THAT(tab_chain(w),
+                ElementsAre("💾 Save session", "📂 Load session", "❓ Help", "Selected files(QListWidget)",
+                            "Add RPP files", "Remove selection", "Remove all", "Next"));
 }
 
 TEST(KeyboardFocus, FocusedButtonAndListDrawAPlainFrame)
