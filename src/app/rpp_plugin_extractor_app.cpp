@@ -58,10 +58,11 @@ RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices a
     text_light = QString::fromLatin1(style::text_light);
     text_dark = QString::fromLatin1(style::text_dark);
 
-    content = make_window_content(root, services.screen_area, usual_window_frame);
+    const style::Colours colours{bg_dark, bg_light, btn_dark, btn_hover, text_light, text_dark};
+    content = make_window_content(root, services.screen_area, usual_window_frame,
+                                  style::scroll_bar_style_sheet(colours));
     content->setObjectName(QString::fromLatin1(style::content_name));
-    content->setStyleSheet(
-        style::window_style_sheet({bg_dark, bg_light, btn_dark, btn_hover, text_light, text_dark}));
+    content->setStyleSheet(style::window_style_sheet(colours));
 
     rpp_files.clear();
     plugin_folders.clear();

@@ -5,6 +5,8 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QString>
 
 namespace vireloup::app {
 
@@ -54,12 +56,14 @@ private:
 
 } // namespace
 
-QWidget* make_window_content(QWidget* root, QSize available, QMargins frame)
+QWidget* make_window_content(QWidget* root, QSize available, QMargins frame, const QString& bars_sheet)
 {
     auto* outer = new QVBoxLayout(root);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* area = new ContentArea(root, available, frame);
+    area->verticalScrollBar()->setStyleSheet(bars_sheet);
+    area->horizontalScrollBar()->setStyleSheet(bars_sheet);
     auto* content = new QWidget;
     area->set_content(content);
     outer->addWidget(area);

@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QSize>
 
+class QString;
 class QWidget;
 
 namespace vireloup::app {
@@ -18,6 +19,8 @@ namespace vireloup::app {
 // `frame`; an empty area: not known, no bound). A window smaller than its
 // content (a small screen, a tiling or absent window manager) scrolls its
 // content instead of squashing it.
-QWidget* make_window_content(QWidget* root, QSize available = {}, QMargins frame = {});
+// `bars_sheet` styles the area's own scroll bars.
+QWidget* make_window_content(QWidget* root, QSize available = {}, QMargins frame = {},
+                             const QString& bars_sheet = {});
 
 } // namespace vireloup::app

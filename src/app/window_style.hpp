@@ -60,6 +60,10 @@ struct Colours {
 // style sheet font would override them).
 QString window_style_sheet(const Colours& colours);
 
+// The scroll bars' part of it, also set on the scroll area around the
+// window's content (outside the content, so the window sheet misses them).
+QString scroll_bar_style_sheet(const Colours& colours);
+
 // The status line's own sheet: its text colour on the dark background.
 QString status_style_sheet(const QString& colour, const QString& background);
 

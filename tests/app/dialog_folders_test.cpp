@@ -46,7 +46,8 @@ TEST(ContainingFolder, AsEachPlatformSplitsPaths)
         {Platform::Windows, "C:a.rpp", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(containing_folder(QString::fromUtf8(c.path), c.platform), QString::fromUtf8(c.folder)) << c.path;
+        EXPECT_EQ(containing_folder(QString::fromUtf8(c.path), c.platform), QString::fromUtf8(c.folder))
+            << c.path;
     }
 }
 
@@ -56,7 +57,8 @@ struct Library {
     QString path(const char* relative) const { return dir.filePath(QString::fromUtf8(relative)); }
     Library()
     {
-        for (const char* folder : {"songs/2024", "plugins/VST", "plugins/VST3", "reports", "sessions", "REAPER"}) {
+        for (const char* folder :
+             {"songs/2024", "plugins/VST", "plugins/VST3", "reports", "sessions", "REAPER"}) {
             QDir().mkpath(path(folder));
         }
         make_files(path("REAPER"), {"reaper.ini"});
@@ -126,13 +128,29 @@ TEST(DialogFolders, EachKindOpensWhereItWasLastTakenFromAndIsRememberedAcrossRun
         QString start;
     };
     const Case cases[] = {
-        {"projects", [&] { again.dialogs.answer_open_files({}); again->add_rpp_files(); }, DialogKind::OpenFiles,
-         lib.path("songs/2024")},
-        {"plug-in folders", [&] { again.dialogs.answer_folder({}); again->add_plugin_folder(); },
+        {"projects",
+         [&] {
+             again.dialogs.answer_open_files({});
+             again->add_rpp_files();
+         },
+         DialogKind::OpenFiles, lib.path("songs/2024")},
+        {"plug-in folders",
+         [&] {
+             again.dialogs.answer_folder({});
+             again->add_plugin_folder();
+         },
          DialogKind::ChooseFolder, lib.path("plugins")},
-        {"sessions", [&] { again.dialogs.answer_open_file({}); again->load_saved_session(); }, DialogKind::OpenFile,
-         lib.path("sessions")},
-        {"Reaper folder", [&] { again.dialogs.answer_folder({}); again->choose_resource_folder(); },
+        {"sessions",
+         [&] {
+             again.dialogs.answer_open_file({});
+             again->load_saved_session();
+         },
+         DialogKind::OpenFile, lib.path("sessions")},
+        {"Reaper folder",
+         [&] {
+             again.dialogs.answer_folder({});
+             again->choose_resource_folder();
+         },
          DialogKind::ChooseFolder, lib.dir.path()},
     };
     for (const Case& c : cases) {
@@ -164,7 +182,8 @@ TEST(FilesModeStepOne, ProjectDialogOffersTemplatesAndChainsOnlyWithTheBox)
 
     const std::vector<DialogCall> calls = w.dialogs.calls_of(DialogKind::OpenFiles);
     ASSERT_EQ(calls.size(), 2U);
-    EXPECT_EQ(name_filters(calls[0].types, Platform::Linux), QStringList({"Reaper files (*.rpp)", "All files (*)"}))
+    EXPECT_EQ(name_filters(calls[0].types, Platform::Linux),
+              QStringList({"Reaper files (*.rpp)", "All files (*)"}))
         << "box off: the dialog as it always was";
     EXPECT_EQ(name_filters(calls[1].types, Platform::Linux),
               QStringList({"All supported files (*.rpp *.RTrackTemplate *.RfxChain)", "Reaper files (*.rpp)",
@@ -241,7 +260,8 @@ TEST(SessionReaperFolder, FolderThatIsNoReaperFolderHereIsNamedAndTheOneInUseSta
     EXPECT_EQ(boxes[0].title, "Session loaded");
     EXPECT_EQ(boxes[1].kind, DialogKind::Warning);
     EXPECT_THAT(boxes[1].text.toStdString(), HasSubstr("/nowhere/REAPER"));
-    EXPECT_THAT(boxes[1].text.toStdString(), HasSubstr("The cache is read from: " + lib.path("REAPER").toStdString()));
+    EXPECT_THAT(boxes[1].text.toStdString(),
+                HasSubstr("The cache is read from: " + lib.path("REAPER").toStdString()));
     EXPECT_EQ(w->resource_folder(), lib.path("REAPER").toStdString());
     EXPECT_THAT(w.rows(), ElementsAre("v"));
 }

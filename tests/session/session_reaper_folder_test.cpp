@@ -24,10 +24,12 @@ SessionData session(bool match_by_files, const std::string& folder)
 TEST(SessionReaperFolder, WrittenOnlyInTheFilesModeWithAFolder)
 {
     const std::string plain = session_file_text(session(false, ""));
-    EXPECT_EQ(session_file_text(session(false, "/home/ana/.config/REAPER")), plain) << "names mode: as before";
+    EXPECT_EQ(session_file_text(session(false, "/home/ana/.config/REAPER")), plain)
+        << "names mode: as before";
     EXPECT_THAT(session_file_text(session(true, "")), EndsWith("\"match\": \"files\"\n}"));
     EXPECT_THAT(session_file_text(session(true, "C:\\Users\\Ana \"A\"\\REAPER")),
-                EndsWith("\"match\": \"files\",\n  \"reaper_resource_folder\": \"C:\\\\Users\\\\Ana \\\"A\\\"\\\\REAPER\"\n}"));
+                EndsWith("\"match\": \"files\",\n  \"reaper_resource_folder\": \"C:\\\\Users\\\\Ana "
+                         "\\\"A\\\"\\\\REAPER\"\n}"));
 }
 
 TEST(SessionReaperFolder, ReadBackAndRefusedWhenNotAString)
