@@ -38,8 +38,8 @@ void RPPPluginExtractorApp::save_current_session()
         dialogs().show_warning(QStringLiteral("Warning"), QStringLiteral("No data to save!"));
         return;
     }
-    // The Reaper folder the user chose for the files mode goes with it.
     open_next_dialog_for(FileKind::sessions);
+    // The Reaper folder the user chose for the files mode goes with it.
     const auto path = save_session(dialogs(), clock(), rpp_files, plugin_folders, analyzed_plugins, step,
                                    match_by_files, match_by_files ? chosen_resource_folder() : std::string());
     if (path) {

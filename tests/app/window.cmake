@@ -42,10 +42,13 @@ endif()
 add_executable(window_demo_run ${CMAKE_CURRENT_LIST_DIR}/window_demo_run.cpp)
 target_link_libraries(window_demo_run PRIVATE vireloup_window_test_fixture)
 target_compile_definitions(window_demo_run PRIVATE VIRELOUP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
-# The step window shown for scripts/screenshot-steps.sh; not a CTest test.
-add_executable(window_screenshot_run ${CMAKE_CURRENT_LIST_DIR}/window_screenshot_run.cpp)
-target_link_libraries(window_screenshot_run PRIVATE vireloup_window_test_fixture)
-target_compile_definitions(window_screenshot_run PRIVATE VIRELOUP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+# The step window shown for scripts/screenshot-steps.sh (Xvfb); not a CTest
+# test.
+if(NOT WIN32)
+  add_executable(window_screenshot_run ${CMAKE_CURRENT_LIST_DIR}/window_screenshot_run.cpp)
+  target_link_libraries(window_screenshot_run PRIVATE vireloup_window_test_fixture)
+  target_compile_definitions(window_screenshot_run PRIVATE VIRELOUP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+endif()
 if(WIN32)
   qt_import_plugins(window_demo_run INCLUDE Qt6::QWindowsIntegrationPlugin Qt6::QJpegPlugin)
 endif()

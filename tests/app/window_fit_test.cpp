@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolTip>
 
 #include <gmock/gmock.h>
@@ -294,6 +295,33 @@ TEST(KeyboardFocus, TabFollowsTheLayoutInBothSteps)
     EXPECT_THAT(tab_chain(w),
                 ElementsAre("💾 Save session", "📂 Load session", "❓ Help", "Selected files(QListWidget)",
                             "Add RPP files", "Remove selection", "Remove all", "Next"));
+}
+
+TEST(KeyboardFocus, TabOnASmallScreenScrollsTheFocusedButtonIntoView)
+{
+    WindowOptions options =
+        WindowOptions{}.with_resource_dir(QStringLiteral(VIRELOUP_TEST_DATA_DIR "/../../assets"));
+    options.screen_area = QSize(800, 600);
+    Window w(options);
+    w->add_entries({"/p/a.rpp"});
+    w.root.show();
+    QApplication::setActiveWindow(&w.root);
+    settle();
+    auto* area = w.root.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+    const auto in_view = [&](QWidget* widget) {
+        const QRect at(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+        return area->viewport()->rect().contains(at);
+    };
+    ASSERT_FALSE(in_view(w->next_button));
+
+    QPushButton* remove_all = w.button("Remove all");
+    remove_all->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove_all, Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(w->next_button->hasFocus());
+    EXPECT_TRUE(in_view(w->next_button));
 }
 
 TEST(KeyboardFocus, FocusedButtonAndListDrawAPlainFrame)

@@ -56,7 +56,8 @@ TEST(WindowScreenshotRun, ShowsTheStep)
             w->analyzed_plugins.insert_or_assign(project, PluginNameSet{});
         }
         w->switch_to_step2();
-        w->add_entries({"/usr/lib/vst/plugins", "/home/ana/.vst3/plugins", "/home/ana/Audio/Bundles/Waves/plugins"});
+        w->add_entries(
+            {"/usr/lib/vst/plugins", "/home/ana/.vst3/plugins", "/home/ana/Audio/Bundles/Waves/plugins"});
     }
     w.root.show();
     if (step == 2) {
