@@ -10,6 +10,7 @@
 #include "project/project_folders.hpp"
 #include "reaper/plugin_cache.hpp"
 
+#include <QSize>
 #include <QString>
 
 #include <expected>
@@ -80,6 +81,11 @@ struct AppServices {
     // The file of the window's remembered choices (an INI file); empty: the
     // program's own settings of this user.
     QString settings_file;
+
+    // The available area of the screen the window opens on (the screen less
+    // its task bars and panels); empty: not known, and the window opens at
+    // its natural size.
+    QSize screen_area;
 
     // Whether JPEG decoding is available (decided once at start, see
     // image_support.hpp) and the folder that holds the program's own files

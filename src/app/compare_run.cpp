@@ -309,11 +309,13 @@ void RPPPluginExtractorApp::compare_and_export()
 
     const QString initial_name =
         QStringLiteral("unused_plugins_") + QString::fromStdString(format_file_stamp(clock().now())) + ".txt";
+    open_next_dialog_for(FileKind::reports);
     const QString chosen = dialogs().save_file(QStringLiteral("Save report"), report_file_types(),
                                                QStringLiteral(".txt"), initial_name);
     if (chosen.isEmpty()) {
         return;
     }
+    remember_choice(FileKind::reports, chosen);
     const std::string report_path = chosen.toStdString();
 
     WaitingState waiting(*this);

@@ -25,6 +25,9 @@ public:
     virtual QString save_file(const QString& title, const QList<FileType>& types,
                               const QString& default_extension, const QString& initial_name) = 0;
     virtual QString choose_folder(const QString& title) = 0;
+    // The folder the next file or folder dialog opens in; "" leaves it to
+    // the toolkit. It holds for that one dialog only.
+    virtual void start_next_dialog_in(const QString& folder) { (void)folder; }
 
     virtual void show_info(const QString& title, const QString& text) = 0;
     virtual void show_warning(const QString& title, const QString& text) = 0;

@@ -1,11 +1,30 @@
 #include "app/file_types.hpp"
 
+#include "project/project_folders.hpp"
+
 namespace vireloup::app {
 
 QList<FileType> project_file_types()
 {
     return {{QStringLiteral("Reaper files"), QStringLiteral("*.rpp")},
             {QStringLiteral("All files"), QStringLiteral("*.*")}};
+}
+
+QList<FileType> project_file_types(bool by_files)
+{
+    if (!by_files) {
+        return project_file_types();
+    }
+    QList<FileType> types = project_file_types();
+    QString every = types.front().pattern;
+    qsizetype at = 1;
+    for (const KeptFileKind& kind : files_mode_file_kinds()) {
+        const QString pattern = QStringLiteral("*") + QString::fromUtf8(kind.extension);
+        every += QStringLiteral(" ") + pattern;
+        types.insert(at++, {QString::fromUtf8(kind.label), pattern});
+    }
+    types.prepend({QStringLiteral("All supported files"), every});
+    return types;
 }
 
 QList<FileType> report_file_types()

@@ -12,6 +12,10 @@ namespace vireloup::app {
 // The type lists of the window's file dialogs, with the patterns as the user
 // reads them; name_filters turns them into what the dialog needs.
 QList<FileType> project_file_types(); // ("Reaper files", "*.rpp"), ("All files", "*.*")
+// The project dialog's types with plug-ins identified by their files (or
+// not): first every kind step 1 then takes together, then the Reaper
+// projects, each kind of vireloup::files_mode_file_kinds() and all files.
+QList<FileType> project_file_types(bool by_files);
 QList<FileType> report_file_types();  // ("Text files", "*.txt"), ("All files", "*.*")
 QList<FileType> session_file_types(); // ("VRL files", "*.vrl"), ("All files", "*.*")
 QList<FileType> usage_file_types();   // ("CSV files", "*.csv"), ("JSON files", "*.json")

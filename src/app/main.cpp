@@ -10,7 +10,10 @@
 #include "reaper/plugin_cache.hpp"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QScreen>
 #include <QWidget>
 
 #include <cstdlib>
@@ -60,6 +63,13 @@ int main(int /*argc*/, char** /*argv*/)
         return std::move(*cache);
     };
     services.find_resource_folder = existing_default_resource_folder;
+    // The window fits the screen it opens on: the one under the pointer,
+    // where window managers usually place a new window.
+    if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()); screen != nullptr) {
+        services.screen_area = screen->availableGeometry().size();
+    } else if (const QScreen* primary = QGuiApplication::primaryScreen(); primary != nullptr) {
+        services.screen_area = primary->availableGeometry().size();
+    }
     services.resource_dir = program_files_dir(QCoreApplication::applicationDirPath(), host_platform());
 
     RPPPluginExtractorApp window(&root, std::move(services));

@@ -1,5 +1,7 @@
 #include "app/rpp_plugin_extractor_app.hpp"
 
+#include "app/eliding_label.hpp"
+#include "app/window_settings.hpp"
 #include "app/window_style.hpp"
 #include "reaper/existing_resource_folder.hpp"
 
@@ -26,14 +28,6 @@ namespace {
 
 const QString match_key = QStringLiteral("match_by_files");
 const QString resource_folder_key = QStringLiteral("reaper_resource_folder");
-
-std::unique_ptr<QSettings> open_settings(const QString& file)
-{
-    if (file.isEmpty()) {
-        return std::make_unique<QSettings>();
-    }
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
 
 // Draws the checkbox's box for the dark background: a light frame, and a
 // thick green tick when checked (the toolkit's own tick takes the label's
@@ -73,11 +67,25 @@ public:
 
 } // namespace
 
+std::string RPPPluginExtractorApp::chosen_resource_folder() const
+{
+    return open_settings(services.settings_file)->value(resource_folder_key).toString().toStdString();
+}
+
+std::expected<void, std::string> RPPPluginExtractorApp::use_resource_folder(const std::string& folder)
+{
+    if (auto checked = check_resource_folder(folder); !checked) {
+        return std::unexpected(std::move(checked.error()));
+    }
+    open_settings(services.settings_file)->setValue(resource_folder_key, QString::fromStdString(folder));
+    update_resource_folder_row();
+    return {};
+}
+
 std::string RPPPluginExtractorApp::resource_folder() const
 {
-    const QString chosen = open_settings(services.settings_file)->value(resource_folder_key).toString();
-    if (!chosen.isEmpty()) {
-        return chosen.toStdString();
+    if (std::string chosen = chosen_resource_folder(); !chosen.empty()) {
+        return chosen;
     }
     if (services.find_resource_folder) {
         return services.find_resource_folder().value_or(std::string());
@@ -87,16 +95,15 @@ std::string RPPPluginExtractorApp::resource_folder() const
 
 void RPPPluginExtractorApp::choose_resource_folder()
 {
+    open_next_dialog_for(FileKind::reaper_folder);
     const QString folder = dialogs().choose_folder(QStringLiteral("Select Reaper's resource folder"));
     if (folder.isEmpty()) {
         return;
     }
-    if (const auto checked = check_resource_folder(folder.toStdString()); !checked) {
-        dialogs().show_warning(QStringLiteral("Warning"), QString::fromStdString(checked.error()));
-        return;
+    remember_choice(FileKind::reaper_folder, folder);
+    if (const auto used = use_resource_folder(folder.toStdString()); !used) {
+        dialogs().show_warning(QStringLiteral("Warning"), QString::fromStdString(used.error()));
     }
-    open_settings(services.settings_file)->setValue(resource_folder_key, folder);
-    update_resource_folder_row();
 }
 
 void RPPPluginExtractorApp::make_resource_folder_row()
@@ -105,8 +112,8 @@ void RPPPluginExtractorApp::make_resource_folder_row()
     auto* row = new QHBoxLayout(resource_folder_row);
     row->setContentsMargins(0, 5, 0, 0);
     row->setSpacing(10);
-    resource_folder_label = new QLabel(resource_folder_row);
-    resource_folder_label->setTextFormat(Qt::PlainText);
+    // A deep folder is shortened in its middle rather than widen the window.
+    resource_folder_label = new ElidingLabel(Qt::ElideMiddle, resource_folder_row);
     resource_folder_label->setFont(style::list_font());
     resource_folder_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(resource_folder_label, 1);
@@ -116,6 +123,7 @@ void RPPPluginExtractorApp::make_resource_folder_row()
     QObject::connect(resource_folder_button, &QPushButton::clicked, root,
                      [this] { run_command("choose_resource_folder", [this] { choose_resource_folder(); }); });
     list_column->addWidget(resource_folder_row);
+    update_tab_order();
 }
 
 void RPPPluginExtractorApp::update_resource_folder_row()
@@ -171,7 +179,9 @@ void RPPPluginExtractorApp::add_match_checkbox()
     match_checkbox->setStyle(tick_style);
     // Greyed during a run like the buttons beside it.
     match_checkbox->setStyleSheet(
-        QStringLiteral("QCheckBox { color: %1; } QCheckBox:disabled { color: #A3A3A3; }").arg(text_light));
+        QStringLiteral("QCheckBox { color: %1; border: 1px solid transparent; padding: 1px 2px; }"
+                       " QCheckBox:disabled { color: #A3A3A3; } QCheckBox:focus { border-color: %2; }")
+            .arg(text_light, QString::fromLatin1(style::focus_frame)));
     match_checkbox->setChecked(match_by_files);
     match_checkbox->setEnabled(!busy());
     button_frame->layout()->addWidget(match_checkbox);

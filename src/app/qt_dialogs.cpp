@@ -16,6 +16,15 @@ void apply_style(QFileDialog& dialog, QtDialogs::FileDialogStyle style)
     }
 }
 
+// The folder given for this dialog, used once.
+void open_in(QFileDialog& dialog, QString& start)
+{
+    if (!start.isEmpty()) {
+        dialog.setDirectory(start);
+    }
+    start.clear();
+}
+
 // File names, list rows and paths can look like markup: every box shows its
 // text as it is.
 QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -39,6 +48,7 @@ QStringList QtDialogs::open_files(const QString& title, const QList<FileType>& t
 {
     QFileDialog dialog(parent_, title);
     apply_style(dialog, style_);
+    open_in(dialog, next_start_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(name_filters(types, platform_));
@@ -56,6 +66,7 @@ QString QtDialogs::open_file(const QString& title, const QList<FileType>& types)
 {
     QFileDialog dialog(parent_, title);
     apply_style(dialog, style_);
+    open_in(dialog, next_start_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(name_filters(types, platform_));
@@ -70,6 +81,7 @@ QString QtDialogs::save_file(const QString& title, const QList<FileType>& types,
 {
     QFileDialog dialog(parent_, title);
     apply_style(dialog, style_);
+    open_in(dialog, next_start_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(name_filters(types, platform_));
@@ -93,6 +105,7 @@ QString QtDialogs::choose_folder(const QString& title)
 {
     QFileDialog dialog(parent_, title);
     apply_style(dialog, style_);
+    open_in(dialog, next_start_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

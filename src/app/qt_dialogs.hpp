@@ -25,6 +25,7 @@ public:
     QString save_file(const QString& title, const QList<FileType>& types, const QString& default_extension,
                       const QString& initial_name) override;
     QString choose_folder(const QString& title) override;
+    void start_next_dialog_in(const QString& folder) override { next_start_ = folder; }
 
     void show_info(const QString& title, const QString& text) override;
     void show_warning(const QString& title, const QString& text) override;
@@ -35,6 +36,7 @@ private:
     QWidget* parent_;
     FileDialogStyle style_;
     Platform platform_;
+    QString next_start_;
 };
 
 } // namespace vireloup::app

@@ -1,7 +1,9 @@
 #include "app/rpp_plugin_extractor_app.hpp"
 
 #include "app/command_guard.hpp"
+#include "app/path_row_delegate.hpp"
 #include "app/window_content.hpp"
+#include "app/window_size.hpp"
 #include "app/window_style.hpp"
 #include "common/path_text.hpp"
 #include "project/extract_plugins.hpp"
@@ -47,7 +49,7 @@ RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices a
     work.stop_when_closed(root);
 
     root->setWindowTitle(QStringLiteral("Vireloup"));
-    root->resize(900, 850);
+    root->resize(initial_window_size(services.screen_area, usual_window_frame));
 
     bg_dark = QString::fromLatin1(style::bg_dark);
     bg_light = QString::fromLatin1(style::bg_light);
@@ -56,10 +58,11 @@ RPPPluginExtractorApp::RPPPluginExtractorApp(QWidget* root_window, AppServices a
     text_light = QString::fromLatin1(style::text_light);
     text_dark = QString::fromLatin1(style::text_dark);
 
-    content = make_window_content(root);
+    const style::Colours colours{bg_dark, bg_light, btn_dark, btn_hover, text_light, text_dark};
+    content = make_window_content(root, services.screen_area, usual_window_frame,
+                                  style::scroll_bar_style_sheet(colours));
     content->setObjectName(QString::fromLatin1(style::content_name));
-    content->setStyleSheet(
-        style::window_style_sheet({bg_dark, bg_light, btn_dark, btn_hover, text_light, text_dark}));
+    content->setStyleSheet(style::window_style_sheet(colours));
 
     rpp_files.clear();
     plugin_folders.clear();
@@ -91,6 +94,16 @@ void RPPPluginExtractorApp::run_command(const char* name, const std::function<vo
         *services.errors);
 }
 
+void RPPPluginExtractorApp::open_next_dialog_for(FileKind kind)
+{
+    dialogs().start_next_dialog_in(DialogFolders(services.settings_file).start_for(kind));
+}
+
+void RPPPluginExtractorApp::remember_choice(FileKind kind, const QString& chosen)
+{
+    DialogFolders(services.settings_file).remember(kind, chosen, services.platform);
+}
+
 QString RPPPluginExtractorApp::display_name(const std::string& path) const
 {
     return QString::fromStdString(final_component(path, services.platform));
@@ -100,6 +113,7 @@ void RPPPluginExtractorApp::append_row(const std::string& path)
 {
     auto* item = new QListWidgetItem(display_name(path), file_listbox);
     item->setToolTip(QString::fromStdString(path));
+    item->setData(PathRowDelegate::path_role, QString::fromStdString(path));
 }
 
 void RPPPluginExtractorApp::fill_list(const std::vector<std::string>& entries)

@@ -2,6 +2,7 @@
 
 #include "app/app_services.hpp"
 #include "app/background_work.hpp"
+#include "app/dialog_folders.hpp"
 #include "common/ordered_map.hpp"
 #include "common/plugin_names.hpp"
 #include "project/fx_reference.hpp"
@@ -13,6 +14,7 @@
 #include <QString>
 #include <Qt>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +98,11 @@ public:
     // (reaper_folder_choice.cpp): the user's choice, remembered, else the
     // one found on this machine, else "" (none).
     std::string resource_folder() const;
+    // The folder the user chose for it, "" when none.
+    std::string chosen_resource_folder() const;
+    // Makes folder the chosen one, remembered; refused with the reason when
+    // it is not a Reaper resource folder.
+    std::expected<void, std::string> use_resource_folder(const std::string& folder);
     // Asks for another resource folder; refuses one that is not a Reaper
     // resource folder, with its reason.
     void choose_resource_folder();
@@ -119,6 +126,12 @@ public:
     Dialogs& dialogs() { return *services.dialogs; }
     const Clock& clock() const { return *services.clock; }
     Platform platform() const noexcept { return services.platform; }
+
+    // The next file or folder dialog opens where files of `kind` were last
+    // taken from; remember_choice keeps where `chosen` (what the dialog
+    // gave; "" when cancelled) lies, for the next dialog of that kind.
+    void open_next_dialog_for(FileKind kind);
+    void remember_choice(FileKind kind, const QString& chosen);
 
     // The row text of a list entry: the path's last component as the
     // platform splits it (vireloup::final_component); "" for a root.
@@ -249,6 +262,8 @@ private:
                                   void (RPPPluginExtractorApp::*command)());
     void show_step2_side_buttons(bool on);
     void rebuild_step_buttons(int for_step);
+    // Puts the command widgets in the Tab order of the layout.
+    void update_tab_order();
     void add_match_checkbox();
     void make_resource_folder_row();
     void update_resource_folder_row();

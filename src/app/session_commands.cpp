@@ -38,9 +38,12 @@ void RPPPluginExtractorApp::save_current_session()
         dialogs().show_warning(QStringLiteral("Warning"), QStringLiteral("No data to save!"));
         return;
     }
-    const auto path =
-        save_session(dialogs(), clock(), rpp_files, plugin_folders, analyzed_plugins, step, match_by_files);
+    open_next_dialog_for(FileKind::sessions);
+    // The Reaper folder the user chose for the files mode goes with it.
+    const auto path = save_session(dialogs(), clock(), rpp_files, plugin_folders, analyzed_plugins, step,
+                                   match_by_files, match_by_files ? chosen_resource_folder() : std::string());
     if (path) {
+        remember_choice(FileKind::sessions, QString::fromStdString(*path));
         dialogs().show_info(QStringLiteral("Session saved"),
                             QStringLiteral("Session saved successfully!\n\n") +
                                 QString::fromStdString(*path));
@@ -49,7 +52,10 @@ void RPPPluginExtractorApp::save_current_session()
 
 void RPPPluginExtractorApp::load_saved_session()
 {
-    std::optional<SessionData> loaded = load_session(dialogs());
+    open_next_dialog_for(FileKind::sessions);
+    QString chosen;
+    std::optional<SessionData> loaded = load_session(dialogs(), &chosen);
+    remember_choice(FileKind::sessions, chosen);
     if (!loaded) {
         return;
     }
@@ -61,6 +67,14 @@ void RPPPluginExtractorApp::load_saved_session()
     analyzed_plugins = std::move(loaded->analyzed_plugins).value_or(AnalyzedPlugins{});
     project_references.clear();
     set_match_by_files(loaded->match == "files");
+    // A folder that is no Reaper resource folder here (the session came from
+    // another machine, or the folder is gone) leaves the one in use.
+    std::optional<std::string> refused_folder;
+    if (loaded->match == "files" && loaded->reaper_resource_folder) {
+        if (const auto used = use_resource_folder(*loaded->reaper_resource_folder); !used) {
+            refused_folder = used.error();
+        }
+    }
 
     if (loaded_step != step) {
         if (loaded_step == 2) {
@@ -80,6 +94,14 @@ void RPPPluginExtractorApp::load_saved_session()
                          QStringLiteral("Plugin folders: %1\n").arg(plugin_folders.size()) +
                          QStringLiteral("Analyzed RPP: %1").arg(analyzed_plugins.size());
     dialogs().show_info(QStringLiteral("Session loaded"), text);
+    if (refused_folder) {
+        dialogs().show_warning(
+            QStringLiteral("Warning"),
+            QStringLiteral("The session's Reaper folder is not used:\n%1\n\nThe cache is read from: %2")
+                .arg(QString::fromStdString(*refused_folder),
+                     resource_folder().empty() ? QStringLiteral("none")
+                                               : QString::fromStdString(resource_folder())));
+    }
 }
 
 void RPPPluginExtractorApp::show_help()

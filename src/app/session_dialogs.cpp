@@ -8,7 +8,7 @@ std::optional<std::string> save_session(Dialogs& dialogs, const Clock& clock,
                                         const std::vector<std::string>& rpp_files,
                                         const std::vector<std::string>& plugin_folders,
                                         const AnalyzedPlugins& analyzed_plugins, int step,
-                                        bool match_by_files)
+                                        bool match_by_files, const std::string& resource_folder)
 {
     const QString initial_name =
         QStringLiteral("session_reaper_") + QString::fromStdString(format_file_stamp(clock.now())) + ".vrl";
@@ -18,8 +18,8 @@ std::optional<std::string> save_session(Dialogs& dialogs, const Clock& clock,
         return std::nullopt;
     }
     const std::string path = chosen.toStdString();
-    const SessionData data =
-        make_session_data(step, rpp_files, plugin_folders, analyzed_plugins, clock.now(), match_by_files);
+    const SessionData data = make_session_data(step, rpp_files, plugin_folders, analyzed_plugins, clock.now(),
+                                               match_by_files, resource_folder);
     if (const auto written = write_session_file(path, data); !written) {
         dialogs.show_error(QStringLiteral("Error"), QStringLiteral("Unable to save session:\n") +
                                                         QString::fromStdString(written.error()));
@@ -28,9 +28,12 @@ std::optional<std::string> save_session(Dialogs& dialogs, const Clock& clock,
     return path;
 }
 
-std::optional<SessionData> load_session(Dialogs& dialogs)
+std::optional<SessionData> load_session(Dialogs& dialogs, QString* chosen_path)
 {
     const QString chosen = dialogs.open_file(QStringLiteral("Load session"), session_file_types());
+    if (chosen_path != nullptr) {
+        *chosen_path = chosen;
+    }
     if (chosen.isEmpty()) {
         return std::nullopt;
     }

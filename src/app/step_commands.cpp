@@ -38,7 +38,12 @@ void RPPPluginExtractorApp::add_entries(const std::vector<std::string>& entries)
 
 void RPPPluginExtractorApp::add_rpp_files()
 {
-    const QStringList chosen = dialogs().open_files(QStringLiteral("Select RPP files"), project_file_types());
+    open_next_dialog_for(FileKind::projects);
+    const QStringList chosen =
+        dialogs().open_files(QStringLiteral("Select RPP files"), project_file_types(match_by_files));
+    if (!chosen.isEmpty()) {
+        remember_choice(FileKind::projects, chosen.front());
+    }
     std::vector<std::string> entries;
     for (const QString& path : chosen) {
         entries.push_back(path.toStdString());
@@ -48,7 +53,9 @@ void RPPPluginExtractorApp::add_rpp_files()
 
 void RPPPluginExtractorApp::add_plugin_folder()
 {
+    open_next_dialog_for(FileKind::plugin_folders);
     const QString folder = dialogs().choose_folder(QStringLiteral("Select plugin folder"));
+    remember_choice(FileKind::plugin_folders, folder);
     std::vector<std::string> entries;
     if (!folder.isEmpty()) {
         entries.push_back(folder.toStdString());

@@ -7,6 +7,11 @@ add_library(vireloup_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/rpp_plugin_extractor_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_widgets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_content.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_size.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_folders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/eliding_label.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_row_delegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/step_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/analysis_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/match_choice.cpp

@@ -1,8 +1,12 @@
 #include "app/window_content.hpp"
 
+#include "app/window_size.hpp"
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QString>
 
 namespace vireloup::app {
 
@@ -11,9 +15,13 @@ namespace {
 // A scroll area that asks for the room its content's layout needs.
 class ContentArea final : public QScrollArea {
 public:
-    explicit ContentArea(QWidget* parent) : QScrollArea(parent)
+    ContentArea(QWidget* parent, QSize available, QMargins frame)
+        : QScrollArea(parent), available_(available), frame_(frame)
     {
         setFrameShape(QFrame::NoFrame);
+        // Tab goes from widget to widget of the content (the area scrolls to
+        // show the one with the focus), never to the area itself.
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         viewport()->setAutoFillBackground(false);
     }
@@ -24,7 +32,10 @@ public:
         content->installEventFilter(this);
     }
 
-    QSize minimumSizeHint() const override { return widget()->minimumSizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return window_minimum_size(widget()->minimumSizeHint(), available_, frame_);
+    }
     QSize sizeHint() const override { return widget()->sizeHint(); }
 
 protected:
@@ -37,16 +48,22 @@ protected:
         }
         return QScrollArea::eventFilter(watched, event);
     }
+
+private:
+    QSize available_;
+    QMargins frame_;
 };
 
 } // namespace
 
-QWidget* make_window_content(QWidget* root)
+QWidget* make_window_content(QWidget* root, QSize available, QMargins frame, const QString& bars_sheet)
 {
     auto* outer = new QVBoxLayout(root);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* area = new ContentArea(root);
+    auto* area = new ContentArea(root, available, frame);
+    area->verticalScrollBar()->setStyleSheet(bars_sheet);
+    area->horizontalScrollBar()->setStyleSheet(bars_sheet);
     auto* content = new QWidget;
     area->set_content(content);
     outer->addWidget(area);

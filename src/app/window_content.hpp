@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QMargins>
+#include <QSize>
+
+class QString;
 class QWidget;
 
 namespace vireloup::app {
@@ -10,9 +14,13 @@ namespace vireloup::app {
 // standard look.
 //
 // The window's minimum size follows the content's layout, so a window
-// manager keeps the window at least that large. A window made smaller all
-// the same (a tiling or absent window manager) scrolls its content instead
-// of squashing it.
-QWidget* make_window_content(QWidget* root);
+// manager keeps the window at least that large, but never more than fits
+// the screen's available area (`available`, the window's frame being
+// `frame`; an empty area: not known, no bound). A window smaller than its
+// content (a small screen, a tiling or absent window manager) scrolls its
+// content instead of squashing it.
+// `bars_sheet` styles the area's own scroll bars.
+QWidget* make_window_content(QWidget* root, QSize available = {}, QMargins frame = {},
+                             const QString& bars_sheet = {});
 
 } // namespace vireloup::app

@@ -1,5 +1,7 @@
 #include "app/window_style.hpp"
 
+#include <tuple>
+
 namespace vireloup::app::style {
 
 namespace {
@@ -82,6 +84,7 @@ QPushButton {
     padding: 5px 10px;
 }
 QPushButton:hover { background-color: %BTN_HOVER%; border-color: %BTN_HOVER%; }
+QPushButton:focus { border-style: solid; border-color: %FOCUS%; }
 QPushButton:pressed { background-color: %BTN_HOVER%; border-color: %BTN_HOVER%; border-style: inset; }
 QPushButton:disabled { color: #A3A3A3; }
 QPushButton#%NEXT% { border-width: 3px; padding: 10px 20px; }
@@ -90,28 +93,15 @@ QListWidget {
     color: %TEXT_DARK%;
     border: 1px solid %BTN_DARK%;
 }
+QListWidget:focus { border-color: %FOCUS%; }
 QListWidget::item:selected { background-color: %BTN_HOVER%; color: %TEXT_LIGHT%; }
-QScrollBar:vertical {
-    background-color: %BTN_DARK%;
-    border: 1px solid %BG_DARK%;
-    width: 14px;
-    margin: 0;
-}
-QScrollBar::handle:vertical {
-    background-color: %BG_DARK%;
-    border: 1px solid %BTN_HOVER%;
-    border-radius: 3px;
-    min-height: 24px;
-    margin: 1px;
-}
-QScrollBar::handle:vertical:hover { background-color: #6A6A6A; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 )");
+    sheet += scroll_bar_style_sheet(c);
     sheet.replace(QStringLiteral("%CONTENT%"), QString::fromLatin1(content_name))
         .replace(QStringLiteral("%FALLBACK%"), QString::fromLatin1(fallback_title_name))
         .replace(QStringLiteral("%SUBTITLE%"), QString::fromLatin1(subtitle_name))
         .replace(QStringLiteral("%NEXT%"), QString::fromLatin1(next_button_name))
+        .replace(QStringLiteral("%FOCUS%"), QString::fromLatin1(focus_frame))
         .replace(QStringLiteral("%FALLBACK_COLOUR%"), QString::fromLatin1(fallback_title_colour))
         .replace(QStringLiteral("%SUBTITLE_COLOUR%"), QString::fromLatin1(subtitle_colour))
         .replace(QStringLiteral("%BG_DARK%"), c.bg_dark)
@@ -121,6 +111,39 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none;
         .replace(QStringLiteral("%TEXT_LIGHT%"), c.text_light)
         .replace(QStringLiteral("%TEXT_DARK%"), c.text_dark);
     return sheet;
+}
+
+QString scroll_bar_style_sheet(const Colours& c)
+{
+    QString sheet = QStringLiteral(R"(
+QScrollBar:%ORIENTATION% {
+    background-color: %BTN_DARK%;
+    border: 1px solid %BG_DARK%;
+    %THICKNESS%: 14px;
+    margin: 0;
+}
+QScrollBar::handle:%ORIENTATION% {
+    background-color: %BG_DARK%;
+    border: 1px solid %BTN_HOVER%;
+    border-radius: 3px;
+    min-%LENGTH%: 24px;
+    margin: 1px;
+}
+QScrollBar::handle:%ORIENTATION%:hover { background-color: #6A6A6A; }
+QScrollBar::add-line:%ORIENTATION%, QScrollBar::sub-line:%ORIENTATION% { %LENGTH%: 0; border: none; }
+QScrollBar::add-page:%ORIENTATION%, QScrollBar::sub-page:%ORIENTATION% { background: none; }
+)");
+    QString both;
+    for (const auto& [orientation, length, thickness] :
+         {std::tuple{"vertical", "height", "width"}, std::tuple{"horizontal", "width", "height"}}) {
+        both += QString(sheet)
+                    .replace(QStringLiteral("%ORIENTATION%"), QString::fromLatin1(orientation))
+                    .replace(QStringLiteral("%LENGTH%"), QString::fromLatin1(length))
+                    .replace(QStringLiteral("%THICKNESS%"), QString::fromLatin1(thickness));
+    }
+    return both.replace(QStringLiteral("%BG_DARK%"), c.bg_dark)
+        .replace(QStringLiteral("%BTN_DARK%"), c.btn_dark)
+        .replace(QStringLiteral("%BTN_HOVER%"), c.btn_hover);
 }
 
 QString status_style_sheet(const QString& colour, const QString& background)

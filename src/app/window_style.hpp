@@ -23,6 +23,8 @@ inline constexpr const char* status_reading = "#0066FF";
 inline constexpr const char* status_comparing = "#00D4FF";
 // A short notice, such as a drop that added nothing.
 inline constexpr const char* status_notice = "#FFD700";
+// The frame of the widget that has the keyboard focus.
+inline constexpr const char* focus_frame = "#FFD700";
 
 // Object names the style sheet refers to.
 inline constexpr const char* content_name = "vireloup_content";
@@ -57,6 +59,10 @@ struct Colours {
 // kind. Fonts are set per widget (a
 // style sheet font would override them).
 QString window_style_sheet(const Colours& colours);
+
+// The scroll bars' part of it, also set on the scroll area around the
+// window's content (outside the content, so the window sheet misses them).
+QString scroll_bar_style_sheet(const Colours& colours);
 
 // The status line's own sheet: its text colour on the dark background.
 QString status_style_sheet(const QString& colour, const QString& background);

@@ -1,5 +1,7 @@
 #include "app/rpp_plugin_extractor_app.hpp"
 
+#include "app/eliding_label.hpp"
+#include "app/path_row_delegate.hpp"
 #include "app/title_image.hpp"
 #include "app/window_style.hpp"
 
@@ -106,6 +108,8 @@ void RPPPluginExtractorApp::create_widgets()
     file_listbox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     file_listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     file_listbox->setAccessibleName(QStringLiteral("Selected files"));
+    // Each row shows where its entry lies beside its name.
+    file_listbox->setItemDelegate(new PathRowDelegate(services.platform, file_listbox));
     auto* delete_key =
         new QShortcut(QKeySequence::Delete, file_listbox, nullptr, nullptr, Qt::WidgetShortcut);
     QObject::connect(delete_key, &QShortcut::activated, root,
@@ -148,7 +152,10 @@ void RPPPluginExtractorApp::create_widgets()
     place_in_grid(progress, 6, {0, 10, 0, 10}, Qt::AlignCenter);
 
     // Row 7: status line.
-    status_label = make_label(QString(), style::status_font(), content);
+    // A long project name is shortened in its middle rather than widen the
+    // window.
+    status_label = new ElidingLabel(Qt::ElideMiddle, content);
+    status_label->setFont(style::status_font());
     set_status(QStringLiteral("Ready"), QString::fromLatin1(style::status_ready));
     place_in_grid(status_label, 7, {0, 5, 0, 5}, Qt::AlignCenter);
 
@@ -185,6 +192,29 @@ void RPPPluginExtractorApp::create_widgets()
         grid->setRowStretch(row, row == 3 ? 1 : 0);
     }
     grid->setColumnStretch(0, 1);
+    update_tab_order();
+}
+
+void RPPPluginExtractorApp::update_tab_order()
+{
+    if (next_button == nullptr) {
+        return; // still being built
+    }
+    // Tab goes as the eye reads: top to bottom, left to right in a row.
+    std::vector<QWidget*> chain(session_buttons.begin(), session_buttons.end());
+    chain.push_back(file_listbox);
+    if (resource_folder_button != nullptr) {
+        chain.push_back(resource_folder_button);
+    }
+    for (int i = 0; i < button_frame->layout()->count(); ++i) {
+        if (QWidget* widget = button_frame->layout()->itemAt(i)->widget(); widget != nullptr) {
+            chain.push_back(widget);
+        }
+    }
+    chain.insert(chain.end(), {back_button, next_button, show_results_button});
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
 }
 
 void RPPPluginExtractorApp::build_title_area(QWidget* container)
@@ -274,6 +304,7 @@ void RPPPluginExtractorApp::rebuild_step_buttons(int for_step)
     if (for_step == 2) {
         add_match_checkbox();
     }
+    update_tab_order();
 }
 
 } // namespace vireloup::app

@@ -14,14 +14,14 @@ char ascii_lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// `lower_suffix` in lower case.
-bool ends_with_ignoring_case(std::string_view text, std::string_view lower_suffix)
+// ASCII letters in any case.
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix)
 {
-    if (text.size() < lower_suffix.size()) {
+    if (text.size() < suffix.size()) {
         return false;
     }
-    const std::string_view tail = text.substr(text.size() - lower_suffix.size());
-    return std::ranges::equal(tail, lower_suffix, [](char a, char b) { return ascii_lower(a) == b; });
+    const std::string_view tail = text.substr(text.size() - suffix.size());
+    return std::ranges::equal(tail, suffix, [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
 }
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower)
@@ -80,11 +80,23 @@ bool leads_to_plain_file(const WalkEntry& entry)
 
 } // namespace
 
+std::span<const KeptFileKind> files_mode_file_kinds()
+{
+    static constexpr std::array<KeptFileKind, 2> kinds{{
+        {"Track templates", ".RTrackTemplate"},
+        {"FX chains", ".RfxChain"},
+    }};
+    return kinds;
+}
+
 bool is_project_file_name(std::string_view name, bool with_templates)
 {
-    return ends_with_ignoring_case(name, ".rpp") ||
-           (with_templates &&
-            (ends_with_ignoring_case(name, ".rtracktemplate") || ends_with_ignoring_case(name, ".rfxchain")));
+    if (ends_with_ignoring_case(name, ".rpp")) {
+        return true;
+    }
+    return with_templates && std::ranges::any_of(files_mode_file_kinds(), [name](const KeptFileKind& kind) {
+               return ends_with_ignoring_case(name, kind.extension);
+           });
 }
 
 bool is_timestamped_backup_name(std::string_view name)

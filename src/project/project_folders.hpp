@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -52,6 +53,19 @@ ProjectFolderListing list_project_folder(const std::string& folder, bool with_te
 // Only the files of list_project_folder.
 std::vector<std::string> list_project_files(const std::string& folder, bool with_templates,
                                             std::stop_token stop = {});
+
+// A kind of file taken beside Reaper projects when plug-ins are identified
+// by their files: what a file dialog calls it, and its extension as Reaper
+// spells it (names match it in any letter case).
+struct KeptFileKind {
+    std::string_view label;
+    std::string_view extension;
+};
+
+// Every kind `with_templates` adds, in the order dialogs offer them: track
+// templates and FX chains. Folder listings, drops and the project dialog all
+// take their list from here.
+std::span<const KeptFileKind> files_mode_file_kinds();
 
 // The rules on one name, for those who look at single files.
 bool is_project_file_name(std::string_view name, bool with_templates);

@@ -24,6 +24,9 @@ struct SessionData {
     // "files" when the plug-ins are identified by their files; absent for the
     // names mode, the default.
     std::optional<std::string> match;
+    // With "files": the Reaper resource folder whose plug-in cache the run
+    // read; absent when none was known, and always in the names mode.
+    std::optional<std::string> reaper_resource_folder;
     friend bool operator==(const SessionData&, const SessionData&) = default;
 };
 
@@ -31,7 +34,7 @@ struct SessionData {
 SessionData make_session_data(int step, const std::vector<std::string>& rpp_files,
                               const std::vector<std::string>& plugin_folders,
                               const AnalyzedPlugins& analyzed_plugins, const LocalDateTime& saved_at,
-                              bool match_by_files = false);
+                              bool match_by_files = false, const std::string& resource_folder = {});
 
 // The file's text with '\n' line breaks and no break after the final brace.
 std::string session_file_text(const SessionData& data);

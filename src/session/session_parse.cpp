@@ -180,6 +180,12 @@ SessionParse session_from_json(const Json& root, const std::vector<std::string>&
         }
         data.match = it->get<std::string>();
     }
+    if (const auto it = root.find("reaper_resource_folder"); it != root.end()) {
+        if (!it->is_string()) {
+            return cannot_load(wrong_type("reaper_resource_folder", "a string"));
+        }
+        data.reaper_resource_folder = it->get<std::string>();
+    }
     return {std::move(data), {}};
 }
 

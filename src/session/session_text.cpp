@@ -9,7 +9,7 @@ namespace vireloup {
 SessionData make_session_data(int step, const std::vector<std::string>& rpp_files,
                               const std::vector<std::string>& plugin_folders,
                               const AnalyzedPlugins& analyzed_plugins, const LocalDateTime& saved_at,
-                              bool match_by_files)
+                              bool match_by_files, const std::string& resource_folder)
 {
     SessionData data;
     data.version = session_format_version;
@@ -20,6 +20,9 @@ SessionData make_session_data(int step, const std::vector<std::string>& rpp_file
     data.analyzed_plugins = analyzed_plugins;
     if (match_by_files) {
         data.match = "files";
+        if (!resource_folder.empty()) {
+            data.reaper_resource_folder = resource_folder;
+        }
     }
     return data;
 }
@@ -51,6 +54,9 @@ std::string session_file_text(const SessionData& data)
     }
     if (data.match) {
         root["match"] = *data.match;
+    }
+    if (data.reaper_resource_folder) {
+        root["reaper_resource_folder"] = *data.reaper_resource_folder;
     }
     // write_session_file refuses paths that are not valid UTF-8; names come
     // from decoded projects and are valid UTF-8. Should one not be, it is

@@ -24,6 +24,9 @@ std::optional<std::string> first_path_not_utf8(const SessionData& data)
             }
         }
     }
+    if (data.reaper_resource_folder && !valid(*data.reaper_resource_folder)) {
+        return *data.reaper_resource_folder;
+    }
     if (data.analyzed_plugins) {
         for (const auto& [project, names] : *data.analyzed_plugins) {
             if (!valid(project)) {

@@ -105,6 +105,9 @@ std::vector<DialogCall> FakeDialogs::calls_of(DialogKind kind) const
 void FakeDialogs::record(const DialogCall& call)
 {
     calls_.push_back(call);
+    if (!is_box(call.kind)) {
+        calls_.back().start_folder = std::exchange(next_start_, QString());
+    }
     if (on_open) {
         on_open(call);
     }
@@ -128,14 +131,14 @@ std::optional<FakeDialogs::Answer> FakeDialogs::take(DialogKind kind, const QStr
 
 QStringList FakeDialogs::open_files(const QString& title, const QList<FileType>& types)
 {
-    record({DialogKind::OpenFiles, title, {}, types, {}, {}});
+    record({DialogKind::OpenFiles, title, {}, types, {}, {}, {}});
     const std::optional<Answer> answer = take(DialogKind::OpenFiles, title);
     return answer ? std::get<QStringList>(answer->value) : QStringList{};
 }
 
 QString FakeDialogs::open_file(const QString& title, const QList<FileType>& types)
 {
-    record({DialogKind::OpenFile, title, {}, types, {}, {}});
+    record({DialogKind::OpenFile, title, {}, types, {}, {}, {}});
     const std::optional<Answer> answer = take(DialogKind::OpenFile, title);
     return answer ? std::get<QString>(answer->value) : QString{};
 }
@@ -143,36 +146,36 @@ QString FakeDialogs::open_file(const QString& title, const QList<FileType>& type
 QString FakeDialogs::save_file(const QString& title, const QList<FileType>& types,
                                const QString& default_extension, const QString& initial_name)
 {
-    record({DialogKind::SaveFile, title, {}, types, default_extension, initial_name});
+    record({DialogKind::SaveFile, title, {}, types, default_extension, initial_name, {}});
     const std::optional<Answer> answer = take(DialogKind::SaveFile, title);
     return answer ? std::get<QString>(answer->value) : QString{};
 }
 
 QString FakeDialogs::choose_folder(const QString& title)
 {
-    record({DialogKind::ChooseFolder, title, {}, {}, {}, {}});
+    record({DialogKind::ChooseFolder, title, {}, {}, {}, {}, {}});
     const std::optional<Answer> answer = take(DialogKind::ChooseFolder, title);
     return answer ? std::get<QString>(answer->value) : QString{};
 }
 
 void FakeDialogs::show_info(const QString& title, const QString& text)
 {
-    record({DialogKind::Info, title, text, {}, {}, {}});
+    record({DialogKind::Info, title, text, {}, {}, {}, {}});
 }
 
 void FakeDialogs::show_warning(const QString& title, const QString& text)
 {
-    record({DialogKind::Warning, title, text, {}, {}, {}});
+    record({DialogKind::Warning, title, text, {}, {}, {}, {}});
 }
 
 void FakeDialogs::show_error(const QString& title, const QString& text)
 {
-    record({DialogKind::Error, title, text, {}, {}, {}});
+    record({DialogKind::Error, title, text, {}, {}, {}, {}});
 }
 
 bool FakeDialogs::ask_yes_no(const QString& title, const QString& text)
 {
-    record({DialogKind::YesNo, title, text, {}, {}, {}});
+    record({DialogKind::YesNo, title, text, {}, {}, {}, {}});
     const std::optional<Answer> answer = take(DialogKind::YesNo, title);
     return answer ? std::get<bool>(answer->value) : false;
 }

@@ -25,6 +25,7 @@ struct DialogCall {
     QList<FileType> types;     // file dialogs
     QString default_extension; // save dialog
     QString initial_name;      // save dialog
+    QString start_folder;      // file dialogs: where the window asked it to open
 };
 
 // A message box as the user saw it: compare with EXPECT_EQ / ElementsAre.
@@ -70,6 +71,7 @@ public:
     QString save_file(const QString& title, const QList<FileType>& types, const QString& default_extension,
                       const QString& initial_name) override;
     QString choose_folder(const QString& title) override;
+    void start_next_dialog_in(const QString& folder) override { next_start_ = folder; }
 
     void show_info(const QString& title, const QString& text) override;
     void show_warning(const QString& title, const QString& text) override;
@@ -88,6 +90,7 @@ private:
 
     std::deque<Answer> answers_;
     std::vector<DialogCall> calls_;
+    QString next_start_;
 };
 
 } // namespace vireloup::app::testing

@@ -42,6 +42,19 @@ endif()
 add_executable(window_demo_run ${CMAKE_CURRENT_LIST_DIR}/window_demo_run.cpp)
 target_link_libraries(window_demo_run PRIVATE vireloup_window_test_fixture)
 target_compile_definitions(window_demo_run PRIVATE VIRELOUP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+# The step window shown for scripts/screenshot-steps.sh (Xvfb); not a CTest
+# test.
+if(NOT WIN32)
+  add_executable(window_screenshot_run ${CMAKE_CURRENT_LIST_DIR}/window_screenshot_run.cpp)
+  target_link_libraries(window_screenshot_run PRIVATE vireloup_window_test_fixture)
+  target_compile_definitions(window_screenshot_run PRIVATE VIRELOUP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+endif()
 if(WIN32)
   qt_import_plugins(window_demo_run INCLUDE Qt6::QWindowsIntegrationPlugin Qt6::QJpegPlugin)
 endif()
+vireloup_add_gtest(window_fit_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_fit_test.cpp
+  LIBS vireloup_window_test_fixture)
+vireloup_add_gtest(dialog_folders_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialog_folders_test.cpp
+  LIBS vireloup_window_test_fixture)

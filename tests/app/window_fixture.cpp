@@ -13,6 +13,7 @@ Window::Window(WindowOptions options)
     services.dialogs = &dialogs;
     services.clock = &clock;
     services.platform = options.platform;
+    services.screen_area = options.screen_area;
     services.image_support_available = options.image_support;
     services.resource_dir = options.resource_dir.isEmpty() ? empty_dir.path() : options.resource_dir;
     if (!options.real_reader) {

@@ -39,6 +39,8 @@ struct WindowOptions {
     // temporary folder, so no test sees another's or the user's.
     QString settings_file;
     Platform platform = Platform::Linux;
+    // The screen's available area; empty: not known.
+    QSize screen_area;
 
     WindowOptions& without_image_support()
     {
