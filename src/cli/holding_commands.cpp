@@ -177,8 +177,8 @@ int hold_entries(const HoldOptions& options)
         return exit_failure;
     }
     std::set<std::string> already_held;
-    for (const JournalRecord& record : holding->held()) {
-        already_held.insert(record.original);
+    for (const JournalRecord* record : holding->held_in_order()) {
+        already_held.insert(record->original);
     }
     std::size_t held = 0;
     ProgressLine progress;
@@ -255,8 +255,8 @@ int restore_entries(const std::string& given_folder, const std::vector<std::stri
     }
     std::vector<std::string> originals;
     if (given.empty()) {
-        for (const JournalRecord& record : holding->held()) {
-            originals.push_back(record.original);
+        for (const JournalRecord* record : holding->held_in_order()) {
+            originals.push_back(record->original);
         }
     } else {
         for (const std::string& path : given) {
@@ -296,25 +296,33 @@ int print_held(const std::string& given_folder)
     if (!holding) {
         return exit_failure;
     }
-    nlohmann::ordered_json listing = nlohmann::ordered_json::array();
-    for (const JournalRecord& record : holding->held()) {
-        listing.push_back({{"original", escaped_path(record.original)},
-                           {"held", escaped_path(holding->held_path(record))},
-                           {"bytes", record.bytes},
-                           {"held_at", record.held_at}});
+    // Written an element at a time, as one JSON array indented by two.
+    errno = 0;
+    bool first = true;
+    const auto element = [&first](const nlohmann::ordered_json& object) {
+        std::string text = object.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            text.insert(at + 1, "  ");
+        }
+        std::cout << (first ? "[\n  " : ",\n  ") << text;
+        first = false;
+    };
+    for (const JournalRecord* record : holding->held_in_order()) {
+        element({{"original", escaped_path(record->original)},
+                 {"held", escaped_path(holding->held_path(*record))},
+                 {"bytes", record->bytes},
+                 {"held_at", record->held_at}});
     }
     // An entry in flight or refused is listed too, with its state and why.
-    const auto stuck = holding->stuck();
-    for (const StuckEntry& entry : stuck) {
-        listing.push_back({{"original", escaped_path(entry.record.original)},
-                           {"held", escaped_path(holding->held_path(entry.record))},
-                           {"bytes", entry.record.bytes},
-                           {"held_at", entry.record.held_at},
-                           {"state", state_name(entry.record)},
-                           {"problem", entry.problem}});
+    for (const StuckEntry& entry : holding->stuck()) {
+        element({{"original", escaped_path(entry.record.original)},
+                 {"held", escaped_path(holding->held_path(entry.record))},
+                 {"bytes", entry.record.bytes},
+                 {"held_at", entry.record.held_at},
+                 {"state", state_name(entry.record)},
+                 {"problem", entry.problem}});
     }
-    errno = 0;
-    std::cout << listing.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    std::cout << (first ? "[]\n" : "\n]\n");
     return finish_standard_output() && none_stuck(*holding) ? exit_ok : exit_failure;
 }
 
