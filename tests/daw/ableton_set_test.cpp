@@ -18,8 +18,10 @@ using testing::gzip;
 
 std::string live_set(const std::string& devices, const std::string& minor_version = "11.0_433")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ableton MajorVersion=\"5\" MinorVersion=\"" + minor_version +
-           "\" Creator=\"Ableton Live\">\n<LiveSet><Tracks><AudioTrack Id=\"1\"><DeviceChain><DeviceChain><Devices>" +
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ableton MajorVersion=\"5\" MinorVersion=\"" +
+           minor_version +
+           "\" Creator=\"Ableton Live\">\n<LiveSet><Tracks><AudioTrack "
+           "Id=\"1\"><DeviceChain><DeviceChain><Devices>" +
            devices + "</Devices></DeviceChain></DeviceChain></AudioTrack></Tracks></LiveSet></Ableton>\n";
 }
 
@@ -36,14 +38,15 @@ std::string vst2(const std::string& inside)
 
 std::string uid(const std::string& a, const std::string& b, const std::string& c, const std::string& d)
 {
-    return "<Uid>" + value("Fields.0", a) + value("Fields.1", b) + value("Fields.2", c) + value("Fields.3", d) +
-           "</Uid>";
+    return "<Uid>" + value("Fields.0", a) + value("Fields.1", b) + value("Fields.2", c) +
+           value("Fields.3", d) + "</Uid>";
 }
 
 std::string vst3(const std::string& inside, const std::string& preset_inside = "")
 {
     return "<PluginDevice Id=\"1\"><PluginDesc><Vst3PluginInfo Id=\"0\"><Preset><Vst3Preset Id=\"2\">" +
-           preset_inside + "</Vst3Preset></Preset>" + inside + "</Vst3PluginInfo></PluginDesc></PluginDevice>";
+           preset_inside + "</Vst3Preset></Preset>" + inside +
+           "</Vst3PluginInfo></PluginDesc></PluginDevice>";
 }
 
 std::string au(const std::string& inside)
@@ -54,10 +57,12 @@ std::string au(const std::string& inside)
 
 std::string rack(const std::string& devices)
 {
-    return "<AudioEffectGroupDevice Id=\"3\"><Branches><AudioEffectBranch Id=\"0\"><DeviceChain><AudioToAudioDeviceChain>"
+    return "<AudioEffectGroupDevice Id=\"3\"><Branches><AudioEffectBranch "
+           "Id=\"0\"><DeviceChain><AudioToAudioDeviceChain>"
            "<Devices>" +
-           devices + "</Devices></AudioToAudioDeviceChain></DeviceChain></AudioEffectBranch></Branches>"
-                     "</AudioEffectGroupDevice>";
+           devices +
+           "</Devices></AudioToAudioDeviceChain></DeviceChain></AudioEffectBranch></Branches>"
+           "</AudioEffectGroupDevice>";
 }
 
 FxReference expected(PluginStandard standard, const char* tag)
@@ -197,14 +202,20 @@ TEST(AbletonSet, UnreadableSetsSayWhy)
     } cases[] = {
         {"empty", "", "Empty file"},
         {"junk", "junk\n", "Not an Ableton Live set: neither gzip-compressed nor XML"},
-        {"gzip cut short", compressed.substr(0, compressed.size() / 2), "Damaged: the compressed stream ends early"},
-        {"bytes after the stream", compressed + "garbage", "Damaged: data after the end of the compressed stream"},
+        {"gzip cut short", compressed.substr(0, compressed.size() / 2),
+         "Damaged: the compressed stream ends early"},
+        {"bytes after the stream", compressed + "garbage",
+         "Damaged: data after the end of the compressed stream"},
         {"gzip header alone", compressed.substr(0, 10), "Damaged: the compressed stream ends early"},
         {"XML cut short", gzip(good.substr(0, good.size() / 2)), "Damaged XML: "},
-        {"another root", gzip("<Project version=\"1.0\"/>"), "Not an Ableton Live set: its root element is <Project>"},
-        {"Live 7", gzip(live_set("", "7.0_140")), "Unknown Ableton Live version \"7.0_140\" (Live 8 to 12 are read)"},
-        {"Live 13", gzip(live_set("", "13.0_1")), "Unknown Ableton Live version \"13.0_1\" (Live 8 to 12 are read)"},
-        {"no version", gzip("<Ableton><LiveSet/></Ableton>"), "Unknown Ableton Live version \"\" (Live 8 to 12 are read)"},
+        {"another root", gzip("<Project version=\"1.0\"/>"),
+         "Not an Ableton Live set: its root element is <Project>"},
+        {"Live 7", gzip(live_set("", "7.0_140")),
+         "Unknown Ableton Live version \"7.0_140\" (Live 8 to 12 are read)"},
+        {"Live 13", gzip(live_set("", "13.0_1")),
+         "Unknown Ableton Live version \"13.0_1\" (Live 8 to 12 are read)"},
+        {"no version", gzip("<Ableton><LiveSet/></Ableton>"),
+         "Unknown Ableton Live version \"\" (Live 8 to 12 are read)"},
         {"nested too deep", gzip(live_set(deep)), "XML nested deeper than 1024 levels"},
     };
     for (const auto& c : cases) {

@@ -23,9 +23,11 @@ inline void PrintTo(const FxReference& reference, std::ostream* out)
     *out << "{tag " << reference.tag << ", format " << static_cast<int>(reference.format) << ", standard "
          << static_cast<int>(reference.standard);
     const std::pair<const char*, const std::optional<std::string>*> members[] = {
-        {"name", &reference.name},           {"vendor", &reference.vendor},       {"file", &reference.file},
-        {"file_name", &reference.file_name}, {"shell_id", &reference.shell_id},   {"unique_id", &reference.unique_id},
-        {"vst3_guid", &reference.vst3_guid}, {"clap_id", &reference.clap_id},     {"au_codes", &reference.au_codes},
+        {"name", &reference.name},           {"vendor", &reference.vendor},
+        {"file", &reference.file},           {"file_name", &reference.file_name},
+        {"shell_id", &reference.shell_id},   {"unique_id", &reference.unique_id},
+        {"vst3_guid", &reference.vst3_guid}, {"clap_id", &reference.clap_id},
+        {"au_codes", &reference.au_codes},
     };
     for (const auto& [key, value] : members) {
         if (*value) {
@@ -69,9 +71,9 @@ struct ZipEntry {
     std::string name;
     std::string data;
     bool deflated = true;
-    std::uint16_t flags = 0;                      // bit 0: encrypted
-    std::uint16_t method_override = 0xffff;       // another method number than the data's
-    std::int64_t stated_size = -1;                // the uncompressed size to state, when not the true one
+    std::uint16_t flags = 0;                // bit 0: encrypted
+    std::uint16_t method_override = 0xffff; // another method number than the data's
+    std::int64_t stated_size = -1;          // the uncompressed size to state, when not the true one
 };
 
 namespace zip_detail {
@@ -95,11 +97,12 @@ inline std::string make_zip(const std::vector<ZipEntry>& entries)
     std::string directory;
     for (const ZipEntry& entry : entries) {
         const std::string body = entry.deflated ? deflate_bytes(entry.data, -15) : entry.data;
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size())));
+        const auto crc = static_cast<std::uint32_t>(crc32(
+            0, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size())));
         const std::uint32_t method =
             entry.method_override != 0xffff ? entry.method_override : (entry.deflated ? 8u : 0u);
-        const auto size = static_cast<std::uint32_t>(entry.stated_size >= 0 ? entry.stated_size : entry.data.size());
+        const auto size =
+            static_cast<std::uint32_t>(entry.stated_size >= 0 ? entry.stated_size : entry.data.size());
         const auto offset = static_cast<std::uint32_t>(archive.size());
         const auto header = [&](std::string& out, bool central) {
             put32(out, central ? 0x02014b50 : 0x04034b50);

@@ -102,8 +102,8 @@ TEST(DawProject, FoldersOfProjectsTakeThemInTheFilesModeOnly)
     }
     EXPECT_EQ(files_mode.files, expected);
     EXPECT_EQ(files_mode.skipped_backups,
-              (std::vector<std::string>{root.path() + "/Backup/b [2024].als", root.path() + "/e (autosave).flp",
-                                        root.path() + "/e_backup.flp"}));
+              (std::vector<std::string>{root.path() + "/Backup/b [2024].als",
+                                        root.path() + "/e (autosave).flp", root.path() + "/e_backup.flp"}));
 }
 
 TEST(DawProject, ReadFromDiskBoundedAndNamedWhenUnreadable)
@@ -129,7 +129,8 @@ TEST(DawProject, ReadFromDiskBoundedAndNamedWhenUnreadable)
     EXPECT_EQ(read_daw_project_references((folder / "empty.als").string()).error(), "Empty file");
     EXPECT_FALSE(read_daw_project_references((folder / "missing.als").string()));
     EXPECT_FALSE(read_daw_project_references((folder / "folder.als").string()));
-    EXPECT_EQ(read_daw_project_references((folder / "set.rpp").string()).error(), "Not a project of another DAW");
+    EXPECT_EQ(read_daw_project_references((folder / "set.rpp").string()).error(),
+              "Not a project of another DAW");
     EXPECT_EQ(read_daw_project_bytes(ProjectFormat::FlStudio, std::string(10, 'x')).has_value(), false);
 #ifndef _WIN32
     ASSERT_EQ(::mkfifo((folder / "pipe.als").c_str(), 0600), 0);

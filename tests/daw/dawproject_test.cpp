@@ -64,15 +64,18 @@ TEST(DawProject, EachPluginElementAndIdForm)
     FxReference odd_id = expected(PluginStandard::Vst3, "VST", "Limiter", ""); // no usable ID
 
     const std::string devices =
-        "<Vst2Plugin deviceID=\"1919247213\" deviceName=\"ReaComp\" deviceVendor=\"Cockos\" deviceRole=\"audioFX\"/>"
+        "<Vst2Plugin deviceID=\"1919247213\" deviceName=\"ReaComp\" deviceVendor=\"Cockos\" "
+        "deviceRole=\"audioFX\"/>"
         "<Vst2Plugin deviceID=\"XfsX\" deviceName=\"Serum\" deviceVendor=\"Xfer Records\"/>"
-        "<Vst3Plugin deviceID=\"72c4db717a4d459ab97e51745d84b39d\" deviceName=\"Pro-Q 3\" deviceVendor=\"FabFilter\"/>"
+        "<Vst3Plugin deviceID=\"72c4db717a4d459ab97e51745d84b39d\" deviceName=\"Pro-Q 3\" "
+        "deviceVendor=\"FabFilter\"/>"
         "<Vst3Plugin deviceID=\"{72C4DB71-7A4D-459A-B97E-51745D84B39D}\" deviceName=\"Pro-Q 3\" "
         "deviceVendor=\"FabFilter\"/>"
         "<ClapPlugin deviceID=\"org.surge-synth-team.surge-xt\" deviceName=\"Surge XT\" "
         "deviceVendor=\"Surge Synth Team\"/>"
         "<AuPlugin deviceID=\"aumf:FL2p:FabF\" deviceName=\"FF Pro-L 2\" deviceVendor=\"FabFilter\"/>"
-        "<AuPlugin deviceID=\"1635085670 1179398768 1180787270\" deviceName=\"FF Pro-L 2\" deviceVendor=\"FabFilter\"/>"
+        "<AuPlugin deviceID=\"1635085670 1179398768 1180787270\" deviceName=\"FF Pro-L 2\" "
+        "deviceVendor=\"FabFilter\"/>"
         "<Vst3Plugin id=\"id5\" deviceRole=\"audioFX\" deviceName=\"Limiter\" loaded=\"true\"><State "
         "path=\"plugin-states/1.vstpreset\"/></Vst3Plugin>"
         "<BuiltinDevice deviceID=\"468bc14b-b2e7-45a1-9666-e83117fe404e\" deviceName=\"Sampler\"/>"
@@ -88,8 +91,8 @@ TEST(DawProject, DevicesInsideDevicesAndStoredEntries)
     const std::string nested =
         "<Vst3Plugin deviceID=\"{72C4DB71-7A4D-459A-B97E-51745D84B39D}\" deviceName=\"Outer\"><Devices>"
         "<ClapPlugin deviceID=\"com.u-he.Diva\" deviceName=\"Inner\"/></Devices></Vst3Plugin>";
-    const std::string archive =
-        make_zip({{"project.xml", project_xml(nested), false}, {"audio/a.wav", std::string(1000, 'a'), false}});
+    const std::string archive = make_zip(
+        {{"project.xml", project_xml(nested), false}, {"audio/a.wav", std::string(1000, 'a'), false}});
     const auto references = read_dawproject_references(archive);
     ASSERT_TRUE(references) << references.error();
     ASSERT_EQ(references->size(), 2u);
@@ -120,9 +123,11 @@ TEST(DawProject, UnreadableFilesSayWhy)
         {"no project.xml", make_zip({{"other.xml", "<a/>"}}),
          "Not a DAWproject file: the ZIP archive holds no project.xml"},
         {"encrypted", make_zip({encrypted}), "\"project.xml\" is encrypted"},
-        {"another method", make_zip({bzip2}), "\"project.xml\" is compressed by a method other than deflate (12)"},
+        {"another method", make_zip({bzip2}),
+         "\"project.xml\" is compressed by a method other than deflate (12)"},
         {"version 2", dawproject(project_xml("", "2.0")), "Unknown DAWproject version \"2.0\" (1.x is read)"},
-        {"another root", dawproject("<Song/>"), "Not a DAWproject file: project.xml's root element is <Song>"},
+        {"another root", dawproject("<Song/>"),
+         "Not a DAWproject file: project.xml's root element is <Song>"},
         {"damaged XML", dawproject(xml.substr(0, xml.size() / 2)), "project.xml: Damaged XML: "},
         {"stated size too small", make_zip({lying}), "Damaged ZIP archive: \"project.xml\""},
     };
