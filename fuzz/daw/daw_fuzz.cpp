@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reference.line != 0 || reference.format != VIRELOUP_FUZZ_FORMAT) {
             std::abort();
         }
-        if (reference.vst3_guid && (reference.vst3_guid->size() != 32 || !is_upper_hex(*reference.vst3_guid))) {
+        if (reference.vst3_guid &&
+            (reference.vst3_guid->size() != 32 || !is_upper_hex(*reference.vst3_guid))) {
             std::abort();
         }
     }
