@@ -1,6 +1,7 @@
 #include "project/project_folders.hpp"
 
 #include "common/folder_walk.hpp"
+#include "daw/daw_project.hpp"
 
 #include <algorithm>
 #include <array>
@@ -82,9 +83,15 @@ bool leads_to_plain_file(const WalkEntry& entry)
 
 std::span<const KeptFileKind> files_mode_file_kinds()
 {
-    static constexpr std::array<KeptFileKind, 2> kinds{{
+    static constexpr std::array<KeptFileKind, 8> kinds{{
         {"Track templates", ".RTrackTemplate"},
         {"FX chains", ".RfxChain"},
+        {"Ableton Live sets", ".als"},
+        {"DAWproject files", ".dawproject"},
+        {"Studio One songs", ".song"},
+        {"FL Studio projects", ".flp"},
+        {"Cubase projects", ".cpr"},
+        {"Nuendo projects", ".npr"},
     }};
     return kinds;
 }
@@ -124,8 +131,9 @@ ProjectFolderListing list_project_folder(const std::string& folder, bool with_te
                 return WalkStep::go_on;
             }
             std::string path = joined(folder, entry.relative_path());
-            if (equals_ignoring_case(last_component(entry.folder_path()), "backups") &&
-                is_timestamped_backup_name(entry.name())) {
+            if ((equals_ignoring_case(last_component(entry.folder_path()), "backups") &&
+                 is_timestamped_backup_name(entry.name())) ||
+                (with_templates && is_daw_backup(entry.relative_path()))) {
                 listing.skipped_backups.push_back(std::move(path));
                 return WalkStep::go_on;
             }

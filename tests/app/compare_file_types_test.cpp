@@ -20,6 +20,14 @@ TEST(NameFilters, TypeListsOfTheWindow)
               (QStringList{"Reaper files (*.rpp)", "All files (*.*)"}));
     EXPECT_EQ(name_filters(session_file_types(), Platform::Linux),
               (QStringList{"VRL files (*.vrl)", "All files (*)"}));
+    EXPECT_EQ(
+        name_filters(project_file_types(true), Platform::Windows),
+        (QStringList{"All supported files (*.rpp *.RTrackTemplate *.RfxChain *.als *.dawproject *.song *.flp "
+                     "*.cpr *.npr)",
+                     "Reaper files (*.rpp)", "Track templates (*.RTrackTemplate)", "FX chains (*.RfxChain)",
+                     "Ableton Live sets (*.als)", "DAWproject files (*.dawproject)",
+                     "Studio One songs (*.song)", "FL Studio projects (*.flp)", "Cubase projects (*.cpr)",
+                     "Nuendo projects (*.npr)", "All files (*.*)"}));
 }
 
 struct ExtensionCase {

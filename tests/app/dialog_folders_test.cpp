@@ -185,9 +185,13 @@ TEST(FilesModeStepOne, ProjectDialogOffersTemplatesAndChainsOnlyWithTheBox)
     EXPECT_EQ(name_filters(calls[0].types, Platform::Linux),
               QStringList({"Reaper files (*.rpp)", "All files (*)"}))
         << "box off: the dialog as it always was";
-    EXPECT_EQ(name_filters(calls[1].types, Platform::Linux),
-              QStringList({"All supported files (*.rpp *.RTrackTemplate *.RfxChain)", "Reaper files (*.rpp)",
-                           "Track templates (*.RTrackTemplate)", "FX chains (*.RfxChain)", "All files (*)"}));
+    const QStringList with_box = name_filters(calls[1].types, Platform::Linux);
+    ASSERT_GE(with_box.size(), 5);
+    EXPECT_TRUE(with_box.front().startsWith("All supported files (*.rpp *.RTrackTemplate *.RfxChain *.als"))
+        << with_box.front().toStdString();
+    EXPECT_EQ(with_box.mid(1, 3), QStringList({"Reaper files (*.rpp)", "Track templates (*.RTrackTemplate)",
+                                               "FX chains (*.RfxChain)"}));
+    EXPECT_EQ(with_box.back(), "All files (*)");
     EXPECT_THAT(w.rows(), ElementsAre("Drums.RTrackTemplate", "Vocal.RfxChain", "a.rpp"));
     EXPECT_EQ(w->count_label->text(), "3 RPP file(s) selected");
 }
