@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
+#include <utility>
 
 namespace vireloup {
 
@@ -16,5 +18,33 @@ inline constexpr const char* nul_in_path = "The path holds a NUL character, whic
 // to the file, or the system's description of the failure ("No such file or
 // directory", "Is a directory", "Cannot allocate memory"...).
 std::expected<std::string, std::string> read_project_file(const std::string& path);
+
+// The same file read in pieces: opened with the same checks, and read into
+// buffers the caller gives, so that no buffer grows with the file.
+class ProjectFile {
+public:
+    // The file opened, or the description read_project_file would give.
+    static std::expected<ProjectFile, std::string> open(const std::string& path);
+
+    ProjectFile(ProjectFile&& other) noexcept;
+    ProjectFile& operator=(ProjectFile&&) = delete;
+    ProjectFile(const ProjectFile&) = delete;
+    ProjectFile& operator=(const ProjectFile&) = delete;
+    ~ProjectFile();
+
+    // Fills data[0, size) as far as the file goes (fewer bytes only at its
+    // end), or gives the system's description of the failure.
+    std::expected<std::size_t, std::string> read(char* data, std::size_t size);
+
+private:
+#ifdef _WIN32
+    explicit ProjectFile(std::string bytes) noexcept : bytes_(std::move(bytes)) {}
+    std::string bytes_; // read whole when opened: the system's reader takes whole files
+    std::size_t taken_ = 0;
+#else
+    explicit ProjectFile(int fd) noexcept : fd_(fd) {}
+    int fd_ = -1;
+#endif
+};
 
 } // namespace vireloup

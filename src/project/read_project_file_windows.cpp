@@ -3,7 +3,9 @@
 #include "common/windows_file.hpp"
 #include "common/windows_path.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace vireloup {
@@ -28,6 +30,30 @@ std::expected<std::string, std::string> read_project_file(const std::string& pat
         return std::unexpected(std::error_code(bytes.error(), std::generic_category()).message());
     }
     return std::move(*bytes);
+}
+
+std::expected<ProjectFile, std::string> ProjectFile::open(const std::string& path)
+{
+    auto bytes = read_project_file(path);
+    if (!bytes) {
+        return std::unexpected(std::move(bytes.error()));
+    }
+    return ProjectFile(std::move(*bytes));
+}
+
+ProjectFile::ProjectFile(ProjectFile&& other) noexcept
+    : bytes_(std::move(other.bytes_)), taken_(std::exchange(other.taken_, 0))
+{
+}
+
+ProjectFile::~ProjectFile() = default;
+
+std::expected<std::size_t, std::string> ProjectFile::read(char* data, std::size_t size)
+{
+    const std::size_t count = std::min(size, bytes_.size() - taken_);
+    std::memcpy(data, bytes_.data() + taken_, count);
+    taken_ += count;
+    return count;
 }
 
 } // namespace vireloup
