@@ -14,13 +14,9 @@ namespace vireloup {
 
 namespace {
 
-std::expected<void, std::string> read_pieces(const std::string& path, const ProjectPieceTaker& take,
+std::expected<void, std::string> take_pieces(const ProjectByteSource& read, const ProjectPieceTaker& take,
                                              std::size_t piece_size)
 {
-    auto file = ProjectFile::open(path);
-    if (!file) {
-        return std::unexpected(std::move(file.error()));
-    }
     piece_size = std::max<std::size_t>(piece_size, 1);
     // The buffer holds the text given again (`kept` bytes), then the bytes
     // held back from cleaning because they may start a character that the
@@ -40,7 +36,7 @@ std::expected<void, std::string> read_pieces(const std::string& path, const Proj
             capacity = larger;
         }
         char* const data = buffer.get();
-        const auto got = file->read(data + kept + held, wanted);
+        const auto got = read(data + kept + held, wanted);
         if (!got) {
             return std::unexpected(std::move(got.error()));
         }
@@ -62,14 +58,25 @@ std::expected<void, std::string> read_pieces(const std::string& path, const Proj
 
 } // namespace
 
-std::expected<void, std::string> read_project_pieces(const std::string& path, const ProjectPieceTaker& take,
-                                                     std::size_t piece_size)
+std::expected<void, std::string> take_project_pieces(const ProjectByteSource& read,
+                                                     const ProjectPieceTaker& take, std::size_t piece_size)
 {
     try {
-        return read_pieces(path, take, piece_size);
+        return take_pieces(read, take, piece_size);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::error_code(ENOMEM, std::generic_category()).message());
     }
+}
+
+std::expected<void, std::string> read_project_pieces(const std::string& path, const ProjectPieceTaker& take,
+                                                     std::size_t piece_size)
+{
+    auto file = ProjectFile::open(path);
+    if (!file) {
+        return std::unexpected(std::move(file.error()));
+    }
+    return take_project_pieces([&file](char* data, std::size_t size) { return file->read(data, size); }, take,
+                               piece_size);
 }
 
 } // namespace vireloup

@@ -27,4 +27,14 @@ using ProjectPieceTaker = std::function<std::size_t(std::string_view text, bool 
 std::expected<void, std::string> read_project_pieces(const std::string& path, const ProjectPieceTaker& take,
                                                      std::size_t piece_size = project_piece_size);
 
+// Fills data[0, size) as far as the bytes go (fewer only at their end), as
+// ProjectFile::read does, or describes the failure.
+using ProjectByteSource =
+    std::function<std::expected<std::size_t, std::string>(char* data, std::size_t size)>;
+
+// The same over bytes from any source.
+std::expected<void, std::string> take_project_pieces(const ProjectByteSource& read,
+                                                     const ProjectPieceTaker& take,
+                                                     std::size_t piece_size = project_piece_size);
+
 } // namespace vireloup

@@ -4,6 +4,7 @@
 #include "project/fx_references.hpp"
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace vireloup {
 // system's description of why the file could not be read. The file is read
 // and decoded as extract_plugins reads it.
 std::expected<std::vector<FxReference>, std::string> read_fx_references(const std::string& path);
+
+// The same records handed to `visit` as they are read (for_each_fx_reference),
+// the file read in pieces of bounded size.
+std::expected<void, std::string>
+for_each_fx_reference_in_file(const std::string& path, const std::function<void(FxReference&)>& visit);
 
 // A project's plug-in names (as extract_plugins finds them) and its FX
 // instances, from one read of the file.
