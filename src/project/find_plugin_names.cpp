@@ -115,10 +115,7 @@ std::optional<std::size_t> match_tag(Piece& piece, std::size_t lt) noexcept
         return piece.fail_at(p);
     }
     ++p;
-    if (p >= text.size()) {
-        return piece.fail_at(p); // a digit, white space or a quote may follow
-    }
-    if (text[p] == '2' || text[p] == '3') {
+    if (p < text.size() && (text[p] == '2' || text[p] == '3')) {
         ++p;
     }
     const std::size_t space = p;
