@@ -1,8 +1,8 @@
+#include "in_memory_pieces.hpp"
 #include "project/clean_project_text.hpp"
 #include "project/find_plugin_names.hpp"
 #include "project/fx_references.hpp"
 #include "project/project_pieces.hpp"
-#include "in_memory_pieces.hpp"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,8 @@ TEST(ProjectPieces, NamesAndRecordsAreTheWholeTextsWhereverPiecesEnd)
         // a byte-order mark, a BYPASS line far above its instance, one
         // stopped by a closing line, and an instance on the last line
         "\xEF\xBB\xBF<VST \"VST: First\" a.dll 0 \"\" 1<2>\nBYPASS 1 1 0\n" + std::string(50, '\n') +
-            "  <CLAP \"CLAP: Second (V)\" org.v.second \"\"\nBYPASS 0 1\n>\n<JS \"a/b\" \"\"\n<AU \"AU: C (V)\" \"V: C\"",
+            "  <CLAP \"CLAP: Second (V)\" org.v.second \"\"\nBYPASS 0 1\n>\n<JS \"a/b\" \"\"\n<AU \"AU: C "
+            "(V)\" \"V: C\"",
         // a byte-order mark that does not start the file opens no block
         "x\n\xEF\xBB\xBF<VST \"VST: Not a block\"\n",
     };
@@ -128,7 +129,8 @@ TEST(ProjectPieces, NamesAndRecordsAreTheWholeTextsWhereverPiecesEnd)
                 ++cut;
             }
             PluginNameSet names_found;
-            const std::size_t names_done = find_plugin_names_in_piece(text.substr(0, cut), false, names_found);
+            const std::size_t names_done =
+                find_plugin_names_in_piece(std::string_view(text).substr(0, cut), false, names_found);
             find_plugin_names_in_piece(std::string_view(text).substr(names_done), true, names_found);
             EXPECT_EQ(names_found, names) << "cut at " << cut << ":\n" << text;
 
@@ -153,11 +155,11 @@ TEST(ProjectPieces, StartsThatNeedTheRestStayLinear)
     constexpr std::size_t piece = 4096;
     const std::size_t size = std::size_t{1} << 20;
     const std::vector<std::string> inputs = {
-        "<VST \"" + std::string(size, 'x'),                        // no closing quote
-        "<VST \"VST: A (" + std::string(size, '"'),                // no ')' after the group's '('
-        std::string(size, '<'),                                    // every byte a start
-        "<VST \"VST: " + std::string(size, '(') + "\"",            // groups without end
-        std::string(size, 'y') + "\n",                             // one long line of records' text
+        "<VST \"" + std::string(size, 'x'),             // no closing quote
+        "<VST \"VST: A (" + std::string(size, '"'),     // no ')' after the group's '('
+        std::string(size, '<'),                         // every byte a start
+        "<VST \"VST: " + std::string(size, '(') + "\"", // groups without end
+        std::string(size, 'y') + "\n",                  // one long line of records' text
     };
     for (const std::string& input : inputs) {
         PluginNameSet names;
@@ -178,7 +180,8 @@ TEST(ProjectPieces, StartsThatNeedTheRestStayLinear)
 
     std::string project;
     while (project.size() < size) {
-        project += "  <VST \"VST3: Tide EQ 3 (Northfield Audio)\" \"Tide EQ 3.vst3\" 0 \"\" 1{ABCD}\n  BYPASS 0 0 0\n";
+        project += "  <VST \"VST3: Tide EQ 3 (Northfield Audio)\" \"Tide EQ 3.vst3\" 0 \"\" 1{ABCD}\n  "
+                   "BYPASS 0 0 0\n";
     }
     const auto given = read_in_pieces(project, piece, [](std::string_view text, bool at_end) {
         PluginNameSet names;
