@@ -32,9 +32,13 @@ std::expected<void, std::string> read_project_pieces(const std::string& path, co
 using ProjectByteSource =
     std::function<std::expected<std::size_t, std::string>(char* data, std::size_t size)>;
 
-// The same over bytes from any source.
+// The same over bytes from any source. `size_hint`: how many bytes the
+// source is expected to give (0: unknown); once `take` has asked for more
+// than four pieces, the rest is read at once rather than in pieces that
+// double.
 std::expected<void, std::string> take_project_pieces(const ProjectByteSource& read,
                                                      const ProjectPieceTaker& take,
-                                                     std::size_t piece_size = project_piece_size);
+                                                     std::size_t piece_size = project_piece_size,
+                                                     std::size_t size_hint = 0);
 
 } // namespace vireloup

@@ -151,10 +151,15 @@ std::expected<ProjectFile, std::string> ProjectFile::open(const std::string& pat
     if (!fd) {
         return std::unexpected(std::move(fd.error()));
     }
-    return ProjectFile(*fd);
+    struct stat info {};
+    const bool sized = ::fstat(*fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    return ProjectFile(*fd, sized ? static_cast<std::size_t>(info.st_size) : 0);
 }
 
-ProjectFile::ProjectFile(ProjectFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ProjectFile::ProjectFile(ProjectFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_hint_(other.size_hint_)
+{
+}
 
 ProjectFile::~ProjectFile()
 {

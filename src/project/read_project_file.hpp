@@ -36,15 +36,20 @@ public:
     // end), or gives the system's description of the failure.
     std::expected<std::size_t, std::string> read(char* data, std::size_t size);
 
+    // The size of a regular file as the system gave it when opened (it
+    // may change since), 0 for a pipe.
+    [[nodiscard]] std::size_t size_hint() const noexcept { return size_hint_; }
+
 private:
 #ifdef _WIN32
-    explicit ProjectFile(std::string bytes) noexcept : bytes_(std::move(bytes)) {}
+    explicit ProjectFile(std::string bytes) noexcept : bytes_(std::move(bytes)), size_hint_(bytes_.size()) {}
     std::string bytes_; // read whole when opened: the system's reader takes whole files
     std::size_t taken_ = 0;
 #else
-    explicit ProjectFile(int fd) noexcept : fd_(fd) {}
+    ProjectFile(int fd, std::size_t size_hint) noexcept : fd_(fd), size_hint_(size_hint) {}
     int fd_ = -1;
 #endif
+    std::size_t size_hint_ = 0;
 };
 
 } // namespace vireloup

@@ -42,7 +42,7 @@ std::expected<ProjectFile, std::string> ProjectFile::open(const std::string& pat
 }
 
 ProjectFile::ProjectFile(ProjectFile&& other) noexcept
-    : bytes_(std::move(other.bytes_)), taken_(std::exchange(other.taken_, 0))
+    : bytes_(std::move(other.bytes_)), taken_(std::exchange(other.taken_, 0)), size_hint_(other.size_hint_)
 {
 }
 

@@ -17,9 +17,10 @@ struct GivenPieces {
 };
 
 // Reads `bytes` from memory through pieces of `piece` bytes, handing each
-// piece to `take` (which returns how much it is done with).
-inline std::expected<GivenPieces, std::string> read_in_pieces(const std::string& bytes, std::size_t piece,
-                                                              const ProjectPieceTaker& take)
+// piece to `take` (which returns how much it is done with); the size of
+// the bytes is told to the reader when `sized`.
+inline std::expected<GivenPieces, std::string>
+read_in_pieces(const std::string& bytes, std::size_t piece, const ProjectPieceTaker& take, bool sized = false)
 {
     std::size_t offset = 0;
     const auto source = [&](char* data, std::size_t size) -> std::expected<std::size_t, std::string> {
@@ -38,7 +39,7 @@ inline std::expected<GivenPieces, std::string> read_in_pieces(const std::string&
             given.text.append(text.substr(0, at_end ? text.size() : taken));
             return taken;
         },
-        piece);
+        piece, sized ? bytes.size() : 0);
     if (!read) {
         return std::unexpected(read.error());
     }

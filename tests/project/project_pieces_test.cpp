@@ -59,12 +59,15 @@ TEST(ProjectPieces, CleanedTextIsTheWholeTextsWhereverPiecesEnd)
     }
 }
 
-PluginNameSet names_in_pieces(const std::string& bytes, std::size_t piece)
+PluginNameSet names_in_pieces(const std::string& bytes, std::size_t piece, bool sized = false)
 {
     PluginNameSet names;
-    const auto given = read_in_pieces(bytes, piece, [&names](std::string_view text, bool at_end) {
-        return find_plugin_names_in_piece(text, at_end, names);
-    });
+    const auto given = read_in_pieces(
+        bytes, piece,
+        [&names](std::string_view text, bool at_end) {
+            return find_plugin_names_in_piece(text, at_end, names);
+        },
+        sized);
     EXPECT_TRUE(given.has_value());
     return names;
 }
@@ -142,6 +145,8 @@ TEST(ProjectPieces, NamesAndRecordsAreTheWholeTextsWhereverPiecesEnd)
         }
         for (const std::size_t piece : {1, 2, 3, 5, 8, 13, 40, 333, 4096}) {
             EXPECT_EQ(names_in_pieces(input, piece), names) << "piece " << piece << ":\n" << text;
+            EXPECT_EQ(names_in_pieces(input, piece, true), names) << "piece " << piece << ", sized:\n"
+                                                                  << text;
             EXPECT_EQ(records_in_pieces(input, piece), records) << "piece " << piece << ":\n" << text;
         }
     }
@@ -161,21 +166,29 @@ TEST(ProjectPieces, StartsThatNeedTheRestStayLinear)
         "<VST \"VST: " + std::string(size, '(') + "\"", // groups without end
         std::string(size, 'y') + "\n",                  // one long line of records' text
     };
+    // A source of unknown size (a pipe) gives pieces that double; a file of
+    // known size gives its rest at once, once a piece is asked for again.
     for (const std::string& input : inputs) {
-        PluginNameSet names;
-        const auto given = read_in_pieces(input, piece, [&names](std::string_view text, bool at_end) {
-            return find_plugin_names_in_piece(text, at_end, names);
-        });
-        ASSERT_TRUE(given.has_value());
-        EXPECT_LE(given->bytes, 4 * input.size() + piece) << input.substr(0, 12);
-        EXPECT_EQ(names, find_plugin_names(cleaned(input)));
+        for (const bool sized : {false, true}) {
+            const std::size_t bound = (sized ? 2 : 4) * input.size() + piece;
+            PluginNameSet names;
+            const auto given = read_in_pieces(
+                input, piece,
+                [&names](std::string_view text, bool at_end) {
+                    return find_plugin_names_in_piece(text, at_end, names);
+                },
+                sized);
+            ASSERT_TRUE(given.has_value());
+            EXPECT_LE(given->bytes, bound) << input.substr(0, 12) << (sized ? ", sized" : "");
+            EXPECT_EQ(names, find_plugin_names(cleaned(input)));
 
-        FxReferencePieces reader([](FxReference&) {});
-        const auto records = read_in_pieces(input, piece, [&reader](std::string_view text, bool at_end) {
-            return reader.take(text, at_end);
-        });
-        ASSERT_TRUE(records.has_value());
-        EXPECT_LE(records->bytes, 4 * input.size() + piece) << input.substr(0, 12);
+            FxReferencePieces reader([](FxReference&) {});
+            const auto records = read_in_pieces(
+                input, piece,
+                [&reader](std::string_view text, bool at_end) { return reader.take(text, at_end); }, sized);
+            ASSERT_TRUE(records.has_value());
+            EXPECT_LE(records->bytes, bound) << input.substr(0, 12) << (sized ? ", sized" : "");
+        }
     }
 
     std::string project;
