@@ -59,7 +59,9 @@ TEST(ProjectPieces, CleanedTextIsTheWholeTextsWhereverPiecesEnd)
     }
 }
 
-PluginNameSet names_in_pieces(const std::string& bytes, std::size_t piece, bool sized = false)
+// The names found, and how many bytes were given to find them.
+PluginNameSet names_in_pieces(const std::string& bytes, std::size_t piece, bool sized = false,
+                              std::size_t* bytes_given = nullptr)
 {
     PluginNameSet names;
     const auto given = read_in_pieces(
@@ -69,6 +71,9 @@ PluginNameSet names_in_pieces(const std::string& bytes, std::size_t piece, bool 
         },
         sized);
     EXPECT_TRUE(given.has_value());
+    if (given && bytes_given != nullptr) {
+        *bytes_given = given->bytes;
+    }
     return names;
 }
 
@@ -171,16 +176,9 @@ TEST(ProjectPieces, StartsThatNeedTheRestStayLinear)
     for (const std::string& input : inputs) {
         for (const bool sized : {false, true}) {
             const std::size_t bound = (sized ? 2 : 4) * input.size() + piece;
-            PluginNameSet names;
-            const auto given = read_in_pieces(
-                input, piece,
-                [&names](std::string_view text, bool at_end) {
-                    return find_plugin_names_in_piece(text, at_end, names);
-                },
-                sized);
-            ASSERT_TRUE(given.has_value());
-            EXPECT_LE(given->bytes, bound) << input.substr(0, 12) << (sized ? ", sized" : "");
-            EXPECT_EQ(names, find_plugin_names(cleaned(input)));
+            std::size_t given = 0;
+            EXPECT_EQ(names_in_pieces(input, piece, sized, &given), find_plugin_names(cleaned(input)));
+            EXPECT_LE(given, bound) << input.substr(0, 12) << (sized ? ", sized" : "");
 
             FxReferencePieces reader([](FxReference&) {});
             const auto records = read_in_pieces(
