@@ -69,7 +69,7 @@ for file in real-200-lf.rpp real-200-crlf.rpp; do
 done
 
 echo
-printf '%-18s %11s %11s   %s\n' file analyze --details "--details / analyze (wall; CPU), at most 1.5"
+printf '%-18s %11s %11s   %s\n' file analyze --details "--details / analyze (wall; CPU)"
 for file in real-200-lf.rpp real-200-crlf.rpp; do
   # Measured one right after the other, so that both see the same load.
   read -r aw ac < <(measure "$cli" analyze "$work/$file")
