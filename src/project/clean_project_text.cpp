@@ -91,6 +91,14 @@ std::size_t clean_project_piece(char* bytes, std::size_t size, bool& carried_cr)
                 from += plain;
                 to += plain;
                 if (plain < 16) {
+                    // CR LF, the most common special bytes of all, without
+                    // leaving the blocks (both are read before the LF is
+                    // written at `to <= from`).
+                    if (data[from] == '\r' && size - from >= 2 && data[from + 1] == '\n') {
+                        data[to++] = '\n';
+                        from += 2;
+                        continue;
+                    }
                     break;
                 }
             }
