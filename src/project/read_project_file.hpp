@@ -5,6 +5,10 @@
 #include <string>
 #include <utility>
 
+#ifdef _WIN32
+#include "common/windows_file.hpp"
+#endif
+
 namespace vireloup {
 
 // The description given for a device, a socket and the like.
@@ -42,9 +46,11 @@ public:
 
 private:
 #ifdef _WIN32
-    explicit ProjectFile(std::string bytes) noexcept : bytes_(std::move(bytes)), size_hint_(bytes_.size()) {}
-    std::string bytes_; // read whole when opened: the system's reader takes whole files
-    std::size_t taken_ = 0;
+    explicit ProjectFile(WindowsFileReader file) noexcept
+        : file_(std::move(file)), size_hint_(static_cast<std::size_t>(file_.size()))
+    {
+    }
+    WindowsFileReader file_;
 #else
     ProjectFile(int fd, std::size_t size_hint) noexcept : fd_(fd), size_hint_(size_hint) {}
     int fd_ = -1;
