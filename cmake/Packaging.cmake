@@ -6,6 +6,13 @@ if(VIRELOUP_BUILD_GUI)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 endif()
 
+# The licence (GPL-3+) and the notices of the libraries the programs use.
+# The notices list every library linked in or built in: check them when a
+# library is added or dropped (zlib, minizip and pugixml came with the other
+# DAWs' readers).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_SOURCE_DIR}/packaging/THIRD-PARTY-NOTICES.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "vireloup")
 set(CPACK_PACKAGE_VENDOR "Vireloup")

@@ -2,7 +2,7 @@
 # Benchmarks project reading end to end: `vireloup-cli analyze` on generated
 # projects, against tools that read the same warm files, and `analyze
 # --details` against `analyze`. Prints medians (ms) and ratios, and the peak
-# memory for a 500 MB project.
+# memory for projects of 50 and 500 MB.
 #
 #   bash scripts/bench-project.sh [RUNS]
 #
@@ -69,7 +69,7 @@ for file in real-200-lf.rpp real-200-crlf.rpp; do
 done
 
 echo
-printf '%-18s %11s %11s   %s\n' file analyze --details "--details / analyze (wall; CPU), at most 1.5"
+printf '%-18s %11s %11s   %s\n' file analyze --details "--details / analyze (wall; CPU)"
 for file in real-200-lf.rpp real-200-crlf.rpp; do
   # Measured one right after the other, so that both see the same load.
   read -r aw ac < <(measure "$cli" analyze "$work/$file")
@@ -86,8 +86,13 @@ for file in colons-50.rpp quote-free-50.rpp spaces-50.rpp; do
 done
 
 echo
-size=$(stat -c %s "$work/real-500.rpp")
-rss_kb=$(/usr/bin/time -f %M "$cli" analyze "$work/real-500.rpp" 2>&1 >/dev/null | tail -n 1)
-limit_kb=$(((size * 11 / 10 + 30 * 1024 * 1024) / 1024))
-printf 'real-500.rpp: %d MB, max RSS %d MB, limit 1.1 x size + 30 MB = %d MB\n' \
-  $((size >> 20)) $((rss_kb >> 10)) $((limit_kb >> 10))
+# Peak memory: flat in the project's size for the names; with --details the
+# records' JSON text of a project is held until it is read whole.
+peak_mb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%d", $1 / 1024 }'; }
+for file in real-50.rpp real-500.rpp; do
+  size=$(stat -c %s "$work/$file")
+  details_size=$("$cli" analyze --details "$work/$file" | wc -c)
+  printf '%-13s %4d MB: max RSS %3d MB (limit 32 MB); --details %3d MB (limit its %d MB of JSON + 32 MB)\n' \
+    "$file" $((size >> 20)) "$(peak_mb "$cli" analyze "$work/$file")" \
+    "$(peak_mb "$cli" analyze --details "$work/$file")" $((details_size >> 20))
+done

@@ -2,13 +2,34 @@
 # Makes build/package/vireloup-VERSION-windows-x64.zip: vireloup.exe (the
 # window) and vireloup-cli.exe, cross-built and linked statically (no DLL
 # needed), the title image beside the window, a short README for Windows
-# users, the README's sections on Windows and on the command line, and the
-# licences of the libraries built into the programs.
+# users, the README's sections on Windows and on the command line, the
+# program's licence (GPL-3+) and the notices and licences of the libraries
+# built into the programs, and the program's own source (a `git archive` of
+# the commit built), so that the programs can be built again against
+# another Qt, as Qt's LGPL asks of a static link.
 # Builds what is missing first: ICU for Windows (a few minutes) and Qt for
 # Windows (scripts/build-qt-windows.sh: about 45 minutes on 2 quiet cores,
 # once per machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The source of what is built, decided before the build: the commit, or,
+# when tracked files were changed since, a commit of the working tree made
+# for the archive only (`git stash create` touches neither the tree nor the
+# branch). Outside git (a tree unpacked from such an archive), the tree as
+# it is.
+commit=
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  untracked=$(git ls-files --others --exclude-standard -- CMakeLists.txt CMakePresets.json cmake src scripts assets packaging)
+  if [ -n "$untracked" ]; then
+    echo "package-windows.sh: files not in git would be missing from the source archive:" $untracked >&2
+    exit 1
+  fi
+  commit=$(git rev-parse HEAD)
+  if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    commit=$(git stash create)
+    echo "package-windows.sh: the working tree differs from HEAD: its source goes into the zip as commit $commit"
+  fi
+fi
 bash scripts/install-deps-windows.sh
 # ICU's folder: VIRELOUP_ICU_WINDOWS_DIR keeps it out of the build tree, so
 # that a new clone on the same machine (CI) need not build it again.
@@ -34,7 +55,7 @@ cp assets/Vireloup.jpg "$stage/"
 
 # Text files with Windows line endings.
 crlf() { sed 's/$/\r/'; }
-crlf <packaging/windows/README.txt >"$stage/README.txt"
+sed "s/vireloup-VERSION-source/vireloup-$version-source/" packaging/windows/README.txt | crlf >"$stage/README.txt"
 awk '/^## /{keep = ($0 == "## Windows" || $0 == "## Using the command line")} keep' README.md |
   crlf >"$stage/README-command-line.txt"
 
@@ -47,6 +68,32 @@ cp /usr/share/doc/nlohmann-json3-dev/copyright "$stage/licences/nlohmann-json.tx
 cp /usr/share/doc/libcli11-dev/copyright "$stage/licences/CLI11.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/GCC-runtime.txt"
 cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licences/mingw-w64-runtime.txt"
+# The other DAWs' readers' libraries, where the build has them.
+licence() { # NAME COPYRIGHT_FILE...: the first of the files that exists
+  local name=$1 file
+  shift
+  for file in "$@"; do
+    [ -f "$file" ] && { cp "$file" "$stage/licences/$name.txt"; return 0; }
+  done
+  echo "package-windows.sh: no licence text found for $name (looked for $*)" >&2
+  return 1
+}
+if grep -q '^VIRELOUP_XML_ZIP_ROOT' build/windows-gui/CMakeCache.txt 2>/dev/null; then
+  licence zlib /usr/share/doc/libz-mingw-w64/copyright /usr/share/doc/zlib1g/copyright
+  licence minizip /usr/share/doc/libminizip1/copyright /usr/share/doc/libminizip-dev/copyright
+  licence pugixml /usr/share/doc/libpugixml1v5/copyright /usr/share/doc/libpugixml-dev/copyright
+fi
+crlf <LICENSE >"$stage/LICENSE.txt"
+sed "s/vireloup-VERSION-source/vireloup-$version-source/" packaging/THIRD-PARTY-NOTICES.txt | crlf >"$stage/THIRD-PARTY-NOTICES.txt"
+
+if [ -n "$commit" ]; then
+  git archive --format=zip --prefix="vireloup-$version-source/" -o "$stage/vireloup-$version-source.zip" "$commit"
+  echo "Built from commit $commit." | crlf >"$stage/SOURCE.txt"
+else
+  top=$(basename "$PWD")
+  (cd .. && zip -qr "$top/$stage/vireloup-$version-source.zip" "$top" -x "$top/build/*")
+  echo "Built from a source tree outside git." | crlf >"$stage/SOURCE.txt"
+fi
 
 (cd build/package && zip -qr "$name.zip" "$name")
 ls -l "build/package/$name.zip"

@@ -30,4 +30,12 @@ if [ -e "$work/root/usr/bin/vireloup" ]; then
     [ -e "$work/root/$f" ] || { echo "missing from the package: $f"; exit 1; }
   done
 fi
+# The licence and the libraries' notices.
+for f in usr/share/doc/vireloup/copyright usr/share/doc/vireloup/THIRD-PARTY-NOTICES.txt; do
+  [ -s "$work/root/$f" ] || { echo "missing from the package: $f"; exit 1; }
+done
+grep -q "GNU General Public License" "$work/root/usr/share/doc/vireloup/copyright" || {
+  echo "the copyright file does not name the licence"
+  exit 1
+}
 echo "package ok"

@@ -60,6 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vireloup::clean_project_text(text);
     const std::vector<vireloup::FxReference> found = vireloup::find_fx_references(text);
 
+    // The same read in two pieces, the first ending where the input chooses.
+    const std::size_t cut = size == 0 ? 0 : data[0] % (text.size() + 1);
+    std::vector<vireloup::FxReference> in_pieces;
+    vireloup::FxReferencePieces reader(
+        [&in_pieces](vireloup::FxReference& reference) { in_pieces.push_back(reference); });
+    const std::size_t done = reader.take(std::string_view(text).substr(0, cut), false);
+    reader.take(std::string_view(text).substr(done), true);
+    if (in_pieces != found) {
+        std::fprintf(stderr, "fx_references fuzz: records read in two pieces differ\n");
+        std::abort();
+    }
+
     std::vector<std::string_view> lines;
     for (std::string_view rest = text;;) {
         const std::size_t end = rest.find('\n');

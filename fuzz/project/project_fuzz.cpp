@@ -33,5 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected && vireloup::find_plugin_names(text) != *expected) {
         fail("set of names");
     }
+    // The same found in two pieces, the first ending between two characters
+    // that the input chooses.
+    std::size_t cut = size == 0 ? 0 : data[0] % (text.size() + 1);
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        ++cut;
+    }
+    const std::string_view whole = text;
+    vireloup::PluginNameSet names;
+    const std::size_t done = vireloup::find_plugin_names_in_piece(whole.substr(0, cut), false, names);
+    vireloup::find_plugin_names_in_piece(whole.substr(done), true, names);
+    if (names != vireloup::find_plugin_names(text)) {
+        fail("set of names found in two pieces");
+    }
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "common/utf8_text.hpp"
 #include "daw/daw_project.hpp"
 #include "project/fx_references.hpp"
-#include "project/project_text.hpp"
+#include "project/read_fx_references.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -150,15 +150,32 @@ private:
     std::string text_;
 };
 
-// `"path": [...]` at the object's first level, each record written as soon
-// as it is read.
-// What one project read gives: cleaned Reaper text, or another DAW's references.
-struct ProjectContent {
-    std::string text;
-    std::optional<std::vector<FxReference>> references;
-};
+// The records of one project as the members of its array, each written as
+// soon as it is read: none for no record, else each record on lines of its
+// own after a line break, separated by commas. Held in blocks of about
+// 256 KB, which never move once written.
+using WrittenRecords = std::vector<std::string>;
 
-void write_project(Output& output, const std::string& path, const ProjectContent& content)
+std::expected<WrittenRecords, std::string> records_of(const std::string& path)
+{
+    constexpr std::size_t block = std::size_t{1} << 18;
+    WrittenRecords records;
+    const auto read = for_each_fx_reference_in_file(path, [&records](const FxReference& reference) {
+        const bool first = records.empty();
+        if (first || records.back().size() >= block) {
+            records.emplace_back().reserve(block + block / 2);
+        }
+        records.back() += first ? "\n" : ",\n";
+        append_reference(records.back(), reference);
+    });
+    if (!read) {
+        return std::unexpected(read.error());
+    }
+    return records;
+}
+
+// `"path": [...]` at the object's first level.
+void write_project(Output& output, const std::string& path, const WrittenRecords& records)
 {
     // A path need not be UTF-8: escaped as in `analyze`, so that it stays
     // apart from any other.
@@ -166,32 +183,28 @@ void write_project(Output& output, const std::string& path, const ProjectContent
     output.text() += nlohmann::ordered_json(escaped_path(path))
                          .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     output.text() += ": [";
-    bool first = true;
-    const auto write = [&output, &first](const FxReference& reference) {
-        output.text() += first ? "\n" : ",\n";
-        first = false;
-        append_reference(output.text(), reference);
-        output.flush_if_full();
-    };
-    if (content.references) {
-        for (const FxReference& reference : *content.references) {
-            write(reference);
-        }
-    } else {
-        for_each_fx_reference(content.text, write);
+    output.flush_if_full();
+    if (records.empty()) {
+        output.text() += "]";
+        return;
     }
-    output.text() += first ? "]" : "\n  ]";
+    output.flush();
+    for (const std::string& written : records) {
+        std::cout.write(written.data(), static_cast<std::streamsize>(written.size()));
+    }
+    output.text() += "\n  ]";
 }
 
-// Reads and decodes the projects one ahead of the one being written, on a
-// helper thread: two at a time, as `analyze` reads them, with at most two
-// texts held.
-class ProjectTexts {
+// Reads the projects one ahead of the one being written, on a helper
+// thread: two at a time, as `analyze` reads them, each file in pieces of
+// bounded size, with the written records of at most two held (a project
+// that cannot be read to its end shows none).
+class ProjectRecords {
 public:
-    explicit ProjectTexts(const std::vector<std::string>& paths) : paths_(paths) { start(0); }
+    explicit ProjectRecords(const std::vector<std::string>& paths) : paths_(paths) { start(0); }
 
-    // The text of paths[i], asked for in order.
-    std::expected<ProjectContent, std::string> take(std::size_t i)
+    // The records of paths[i], asked for in order.
+    std::expected<WrittenRecords, std::string> take(std::size_t i)
     {
         auto text = next_.get();
         start(i + 1);
@@ -204,20 +217,9 @@ private:
         if (i >= paths_.size()) {
             return;
         }
-        const auto read = [this, i]() -> std::expected<ProjectContent, std::string> {
+        const auto read = [this, i]() -> std::expected<WrittenRecords, std::string> {
             try {
-                if (daw_project_format(paths_[i])) {
-                    auto references = read_daw_project_references(paths_[i]);
-                    if (!references) {
-                        return std::unexpected(std::move(references.error()));
-                    }
-                    return ProjectContent{{}, std::move(*references)};
-                }
-                auto text = read_project_text(paths_[i]);
-                if (!text) {
-                    return std::unexpected(std::move(text.error()));
-                }
-                return ProjectContent{std::move(*text), std::nullopt};
+                return records_of(paths_[i]);
             } catch (const std::bad_alloc&) {
                 return std::unexpected(std::error_code(ENOMEM, std::generic_category()).message());
             }
@@ -230,31 +232,31 @@ private:
     }
 
     const std::vector<std::string>& paths_;
-    std::future<std::expected<ProjectContent, std::string>> next_;
+    std::future<std::expected<WrittenRecords, std::string>> next_;
 };
 
 } // namespace
 
 int print_fx_details(const std::vector<std::string>& projects)
 {
-    ProjectTexts texts(projects);
+    ProjectRecords records(projects);
     // A path given twice is printed once, where it was first read.
     std::unordered_set<std::string_view> printed;
     Output output;
     bool all_read = true;
     errno = 0;
     for (std::size_t i = 0; i < projects.size(); ++i) {
-        const auto text = texts.take(i);
-        if (!text) {
+        const auto references = records.take(i);
+        if (!references) {
             all_read = false;
-            std::cerr << "Error reading " << projects[i] << ": " << text.error() << '\n';
+            std::cerr << "Error reading " << projects[i] << ": " << references.error() << '\n';
             continue;
         }
         if (!printed.insert(projects[i]).second) {
             continue;
         }
         output.text() += printed.size() == 1 ? "{\n" : ",\n";
-        write_project(output, projects[i], *text);
+        write_project(output, projects[i], *references);
     }
     output.text() += printed.empty() ? "{}\n" : "\n}\n";
     output.flush();

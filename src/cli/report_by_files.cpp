@@ -10,8 +10,7 @@
 #include "daw/daw_project.hpp"
 #include "inventory/all_formats_scan.hpp"
 #include "inventory/distinct_paths.hpp"
-#include "project/fx_references.hpp"
-#include "project/project_text.hpp"
+#include "project/read_fx_references.hpp"
 #include "reaper/existing_resource_folder.hpp"
 #include "reaper/plugin_cache.hpp"
 #include "results/plugin_sizes.hpp"
@@ -53,19 +52,16 @@ std::vector<ProjectMatch> match_projects(const std::vector<std::string>& paths, 
             return;
         }
         // Each reference is matched as it is read; none is kept but the missing ones.
-        auto match = find_in_project_file(paths[i], [&](std::string_view text) {
-            ProjectMatch found;
+        ProjectMatch found;
+        const auto read = for_each_fx_reference_in_file(paths[i], [&](FxReference& reference) {
             if (!repeated[i]) {
-                for_each_fx_reference(text, [&](FxReference& reference) {
-                    matcher.match_reference(paths[i], reference, found);
-                });
+                matcher.match_reference(paths[i], reference, found);
             }
-            return found;
         });
-        if (!match) {
-            errors[i] = std::move(match.error());
+        if (!read) {
+            errors[i] = read.error();
         } else if (!repeated[i]) {
-            matches[i] = std::move(*match);
+            matches[i] = std::move(found);
         }
     });
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <utility>
 #include <windows.h>
 
 namespace vireloup {
 
-std::expected<std::string, int> read_windows_file(const std::wstring& path, WindowsFileKind kind,
-                                                  std::uint64_t limit)
+std::expected<WindowsFileReader, int> WindowsFileReader::open(const std::wstring& path, WindowsFileKind kind)
 {
     const HANDLE handle =
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -30,39 +30,81 @@ std::expected<std::string, int> read_windows_file(const std::wstring& path, Wind
                (kind == WindowsFileKind::regular_or_pipe && type != FILE_TYPE_PIPE)) {
         error = not_a_regular_file_error;
     }
+    if (error != 0) {
+        CloseHandle(handle);
+        return std::unexpected(error);
+    }
+    const std::uint64_t size =
+        type == FILE_TYPE_DISK ? (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow
+                               : 0;
+    return WindowsFileReader(handle, size);
+}
+
+WindowsFileReader::WindowsFileReader(WindowsFileReader&& other) noexcept
+    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)), size_(other.size_)
+{
+}
+
+WindowsFileReader::~WindowsFileReader()
+{
+    if (handle_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle_);
+    }
+}
+
+std::expected<std::size_t, int> WindowsFileReader::read(char* data, std::size_t size)
+{
+    constexpr std::size_t largest_read = std::size_t{1} << 30;
+    std::size_t filled = 0;
+    while (filled < size) {
+        DWORD got = 0;
+        const auto wanted = static_cast<DWORD>(std::min(size - filled, largest_read));
+        if (!ReadFile(handle_, data + filled, wanted, &got, nullptr)) {
+            const DWORD code = GetLastError();
+            if (code != ERROR_BROKEN_PIPE && code != ERROR_HANDLE_EOF) {
+                return std::unexpected(errno_from_windows(code));
+            }
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    return filled;
+}
+
+std::expected<std::string, int> read_windows_file(const std::wstring& path, WindowsFileKind kind,
+                                                  std::uint64_t limit)
+{
+    auto file = WindowsFileReader::open(path, kind);
+    if (!file) {
+        return std::unexpected(file.error());
+    }
+    if (file->size() > limit) {
+        return std::unexpected(EFBIG);
+    }
     std::string bytes;
     try {
-        const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        if (error == 0 && type == FILE_TYPE_DISK && size > limit) {
-            error = EFBIG;
-        }
-        if (error == 0 && type == FILE_TYPE_DISK) {
-            bytes.reserve(static_cast<std::size_t>(size) + 1);
+        if (file->size() > 0) {
+            bytes.reserve(static_cast<std::size_t>(file->size()) + 1);
         }
         char buffer[65536];
-        while (error == 0) {
-            DWORD got = 0;
-            if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
-                const DWORD code = GetLastError();
-                if (code != ERROR_BROKEN_PIPE && code != ERROR_HANDLE_EOF) {
-                    error = errno_from_windows(code);
-                }
-                break;
+        for (;;) {
+            const auto got = file->read(buffer, sizeof buffer);
+            if (!got) {
+                return std::unexpected(got.error());
             }
-            if (got == 0) {
-                break;
-            }
-            bytes.append(buffer, got);
+            bytes.append(buffer, *got);
             if (bytes.size() > limit) {
-                error = EFBIG;
+                return std::unexpected(EFBIG);
+            }
+            if (*got < sizeof buffer) {
+                break;
             }
         }
     } catch (const std::exception&) { // bad_alloc, length_error
-        error = ENOMEM;
-    }
-    CloseHandle(handle);
-    if (error != 0) {
-        return std::unexpected(error);
+        return std::unexpected(ENOMEM);
     }
     return bytes;
 }

@@ -56,18 +56,23 @@ inline unsigned special_bytes(const unsigned char* p) noexcept
 
 } // namespace
 
+void clean_project_text(std::string& bytes)
+{
+    bool after_cr = false;
+    bytes.resize(clean_project_piece(bytes.data(), bytes.size(), after_cr));
+}
+
 // One pass, reading at `from` and writing at `to <= from`: dropping bytes and
 // turning CR LF into LF only ever shrink the text. A dropped byte lies
 // between characters of the decoded text, so CR, an ill-formed byte, LF is
 // one line break. Plain ASCII moves sixteen bytes at a time; only CRs and
 // bytes above 0x7F are looked at one by one.
-void clean_project_text(std::string& bytes)
+std::size_t clean_project_piece(char* bytes, std::size_t size, bool& carried_cr) noexcept
 {
-    auto* const data = reinterpret_cast<unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
+    auto* const data = reinterpret_cast<unsigned char*>(bytes);
     std::size_t from = 0;
     std::size_t to = 0;
-    bool after_cr = false;
+    bool after_cr = carried_cr; // a local the stores through `data` cannot touch
     while (from < size) {
         if (!after_cr) {
             while (size - from >= 16) {
@@ -86,6 +91,14 @@ void clean_project_text(std::string& bytes)
                 from += plain;
                 to += plain;
                 if (plain < 16) {
+                    // CR LF, the most common special bytes of all, without
+                    // leaving the blocks (both are read before the LF is
+                    // written at `to <= from`).
+                    if (data[from] == '\r' && size - from >= 2 && data[from + 1] == '\n') {
+                        data[to++] = '\n';
+                        from += 2;
+                        continue;
+                    }
                     break;
                 }
             }
@@ -119,7 +132,22 @@ void clean_project_text(std::string& bytes)
         from += length;
         to += length;
     }
-    bytes.resize(to);
+    carried_cr = after_cr;
+    return to;
+}
+
+std::size_t incomplete_sequence_at_end(const char* bytes, std::size_t size) noexcept
+{
+    // A sequence that starts four bytes or more before the end is whole.
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto b = static_cast<unsigned char>(bytes[size - back]);
+        if (b < 0xC0) {
+            continue; // ASCII or a continuation byte
+        }
+        const std::size_t length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        return length > back ? back : 0;
+    }
+    return 0;
 }
 
 } // namespace vireloup

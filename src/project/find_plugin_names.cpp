@@ -36,6 +36,11 @@
 // or after the end of this one. The nearest ')' beyond a description is
 // looked up at most once per stretch of text, so the whole search stays
 // linear.
+//
+// Text read piece by piece: a start whose outcome depends on text beyond the
+// piece (the tag or its white space running to the end, no closing quote,
+// no ')' after a group's '(') is left with everything after it for the next
+// piece, which holds more text. Everything before it is decided.
 
 namespace vireloup {
 
@@ -74,14 +79,29 @@ bool is_letter(std::string_view text, std::size_t pos, char lower) noexcept
     return pos < text.size() && (text[pos] | 0x20) == lower;
 }
 
+// The text looked at, and whether more of it may follow.
+struct Piece {
+    std::string_view text;
+    bool more = false;
+    bool short_of_text = false; // set when an outcome needs text beyond it
+    // No match, noting when `pos` (where the look failed) is the end of a
+    // text that goes on.
+    std::nullopt_t fail_at(std::size_t pos) noexcept
+    {
+        short_of_text = short_of_text || (more && pos >= text.size());
+        return std::nullopt;
+    }
+};
+
 // `<VST`, an optional 2 or 3, white space and the opening quote, with case
 // ignored by simple case folding (U+017F LATIN SMALL LETTER LONG S folds to
 // s). Returns the position after the quote.
-std::optional<std::size_t> match_tag(std::string_view text, std::size_t lt) noexcept
+std::optional<std::size_t> match_tag(Piece& piece, std::size_t lt) noexcept
 {
+    const std::string_view text = piece.text;
     std::size_t p = lt + 1;
     if (!is_letter(text, p, 'v')) {
-        return std::nullopt;
+        return piece.fail_at(p);
     }
     ++p;
     if (is_letter(text, p, 's')) {
@@ -89,10 +109,10 @@ std::optional<std::size_t> match_tag(std::string_view text, std::size_t lt) noex
     } else if (text.substr(p, 2) == "\xC5\xBF") {
         p += 2;
     } else {
-        return std::nullopt;
+        return piece.fail_at(p + (p < text.size() && text[p] == '\xC5' ? 1 : 0));
     }
     if (!is_letter(text, p, 't')) {
-        return std::nullopt;
+        return piece.fail_at(p);
     }
     ++p;
     if (p < text.size() && (text[p] == '2' || text[p] == '3')) {
@@ -103,16 +123,19 @@ std::optional<std::size_t> match_tag(std::string_view text, std::size_t lt) noex
         p += length;
     }
     if (p == space || p >= text.size() || text[p] != '"') {
-        return std::nullopt;
+        return piece.fail_at(p);
     }
     return p + 1;
 }
 
-std::optional<Match> match_description(std::string_view text, std::size_t open,
-                                       CloseParenFinder& close_parens)
+std::optional<Match> match_description(Piece& piece, std::size_t open, CloseParenFinder& close_parens)
 {
+    const std::string_view text = piece.text;
     const std::size_t size = text.size();
     const std::size_t quote = text.find('"', open);
+    if (quote == none && piece.more) {
+        return piece.fail_at(size);
+    }
     const std::size_t end = quote == none ? size : quote;
 
     // The nearest '"' or '(' right of the walk (the stop), whether a name
@@ -133,6 +156,9 @@ std::optional<Match> match_description(std::string_view text, std::size_t open,
         } else if (text[x] == '(') {
             stop = x;
             const std::size_t r = close != none ? close : close_parens.at_or_after(end);
+            if (piece.more && (r == none || r + 1 >= size)) {
+                return piece.fail_at(size); // the ')' and the quote after it may come later
+            }
             viable = r != none && r > x + 1 && r + 1 < size && text[r + 1] == '"';
             match_end = r + 2;
         } else {
@@ -154,14 +180,17 @@ std::optional<Match> match_description(std::string_view text, std::size_t open,
 
 } // namespace
 
-PluginNameSet find_plugin_names(std::string_view text)
+std::size_t find_plugin_names_in_piece(std::string_view text, bool at_end, PluginNameSet& names)
 {
-    PluginNameSet names;
+    Piece piece{text, !at_end};
     CloseParenFinder close_parens(text);
     std::size_t pos = 0;
     while ((pos = text.find('<', pos)) != none) {
-        const auto open = match_tag(text, pos);
-        const auto match = open ? match_description(text, *open, close_parens) : std::nullopt;
+        const auto open = match_tag(piece, pos);
+        const auto match = open ? match_description(piece, *open, close_parens) : std::nullopt;
+        if (piece.short_of_text) {
+            return pos;
+        }
         if (!match) {
             ++pos;
             continue;
@@ -172,6 +201,13 @@ PluginNameSet find_plugin_names(std::string_view text)
         }
         pos = match->end;
     }
+    return text.size();
+}
+
+PluginNameSet find_plugin_names(std::string_view text)
+{
+    PluginNameSet names;
+    find_plugin_names_in_piece(text, true, names);
     return names;
 }
 

@@ -15,6 +15,11 @@
 // line of an instance is looked for backwards from its line, never beyond
 // the previous opening line, so every stretch of text is looked at a bounded
 // number of times.
+//
+// Read piece by piece, a piece is taken up to its last line break: lines
+// are never split. What the BYPASS search would find above the piece (the
+// lines since the last opening line) is carried into the next piece, so
+// that the search still stops at the piece's start.
 
 namespace vireloup {
 
@@ -50,8 +55,9 @@ bool is_blank(char c) noexcept
 }
 
 // The start of the line of `pos` when only blanks (and, on the first line, a
-// byte-order mark) come before it there; npos otherwise.
-std::size_t line_start_before(std::string_view text, std::size_t pos) noexcept
+// byte-order mark) come before it there; npos otherwise. `bom` is the
+// byte-order mark where the text starts the file, empty elsewhere.
+std::size_t line_start_before(std::string_view text, std::size_t pos, std::string_view bom) noexcept
 {
     std::size_t i = pos;
     while (i > 0 && is_blank(text[i - 1])) {
@@ -60,14 +66,15 @@ std::size_t line_start_before(std::string_view text, std::size_t pos) noexcept
     if (i == 0 || text[i - 1] == '\n') {
         return i;
     }
-    return i == byte_order_mark.size() && text.starts_with(byte_order_mark) ? 0 : none;
+    return i == bom.size() && text.starts_with(bom) ? 0 : none;
 }
 
 // The line [start, end) without its indentation.
-std::string_view line_content(std::string_view text, std::size_t start, std::size_t end) noexcept
+std::string_view line_content(std::string_view text, std::size_t start, std::size_t end,
+                              std::string_view bom) noexcept
 {
-    if (start == 0 && text.substr(0, end).starts_with(byte_order_mark)) {
-        start = byte_order_mark.size();
+    if (start == 0 && text.substr(0, end).starts_with(bom)) {
+        start = bom.size();
     }
     while (start < end && is_blank(text[start])) {
         ++start;
@@ -121,15 +128,17 @@ bool is_non_zero(std::optional<std::string_view> token) noexcept
 }
 
 // The BYPASS line closest above the line that starts at `start`, with no
-// block opening or closing in between and not above `floor`.
-Bypass preceding_bypass(std::string_view text, std::size_t start, std::size_t floor) noexcept
+// block opening or closing in between and not above `floor`; `above` when
+// no line from `floor` on decides.
+Bypass preceding_bypass(std::string_view text, std::size_t start, std::size_t floor, std::string_view bom,
+                        Bypass above) noexcept
 {
     static constexpr std::string_view keyword = "BYPASS";
     for (std::size_t end = start; end > floor;) {
         const std::size_t newline = end - 1;
         const std::size_t before = find_last_of(text.data(), floor, newline, '\n', '\n', '\n');
         const std::size_t line = before == none ? floor : before + 1;
-        const std::string_view content = line_content(text, line, newline);
+        const std::string_view content = line_content(text, line, newline, bom);
         if (content.starts_with('<') || content.starts_with('>')) {
             return {};
         }
@@ -142,7 +151,7 @@ Bypass preceding_bypass(std::string_view text, std::size_t start, std::size_t fl
         }
         end = line;
     }
-    return {};
+    return above;
 }
 
 // Sets a member, reusing the room its string already has.
@@ -261,14 +270,22 @@ void read_instance(FxReference& reference, Kind kind, std::string_view tag, std:
 
 } // namespace
 
-void for_each_fx_reference(std::string_view text, const std::function<void(FxReference&)>& visit)
+std::size_t FxReferencePieces::take(std::string_view text, bool at_end)
 {
-    FxReference reference;
-    std::size_t line = 1;
-    std::size_t counted = 0; // the newlines before it are counted in `line`
+    if (!at_end) {
+        const std::size_t last_break = text.rfind('\n');
+        text = text.substr(0, last_break == none ? 0 : last_break + 1);
+        if (text.empty()) {
+            return 0;
+        }
+    }
+    const std::string_view bom = first_piece_ ? byte_order_mark : std::string_view();
+    const Bypass carried{carried_bypassed_, carried_offline_};
+    std::size_t counted = 0; // the newlines before it are counted in `line_`
     std::size_t floor = 0;   // the start of the line after the last opening line
+    const auto above = [&floor, carried] { return floor == 0 ? carried : Bypass{}; };
     for (std::size_t pos = text.find('<'); pos != none; pos = text.find('<', pos)) {
-        const std::size_t start = line_start_before(text, pos);
+        const std::size_t start = line_start_before(text, pos, bom);
         if (start == none) {
             ++pos;
             continue;
@@ -282,11 +299,11 @@ void for_each_fx_reference(std::string_view text, const std::function<void(FxRef
         }
         const std::string_view tag = opening.substr(0, tag_end);
         if (const auto kind = instance_kind(tag)) {
-            line += count_of(text.data(), counted, pos, '\n');
+            line_ += count_of(text.data(), counted, pos, '\n');
             counted = pos;
-            read_instance(reference, *kind, tag, opening.substr(tag_end), line,
-                          preceding_bypass(text, start, floor));
-            visit(reference);
+            read_instance(reference_, *kind, tag, opening.substr(tag_end), line_,
+                          preceding_bypass(text, start, floor, bom, above()));
+            visit_(reference_);
         }
         if (newline == none) {
             break;
@@ -294,6 +311,19 @@ void for_each_fx_reference(std::string_view text, const std::function<void(FxRef
         floor = newline + 1;
         pos = floor;
     }
+    if (!at_end) {
+        line_ += count_of(text.data(), counted, text.size(), '\n');
+        const Bypass next = preceding_bypass(text, text.size(), floor, bom, above());
+        carried_bypassed_ = next.bypassed;
+        carried_offline_ = next.offline;
+        first_piece_ = false;
+    }
+    return text.size();
+}
+
+void for_each_fx_reference(std::string_view text, const std::function<void(FxReference&)>& visit)
+{
+    FxReferencePieces(visit).take(text, true);
 }
 
 std::vector<FxReference> find_fx_references(std::string_view text)

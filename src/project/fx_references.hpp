@@ -2,8 +2,10 @@
 
 #include "project/fx_reference.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vireloup {
@@ -62,5 +64,23 @@ std::vector<FxReference> find_fx_references(std::string_view text);
 // for a reader that only passes them on. The record is the same object from
 // one call to the next (its strings keep their room); `visit` may move from it.
 void for_each_fx_reference(std::string_view text, const std::function<void(FxReference&)>& visit);
+
+// The same for text read piece by piece (read_project_pieces): `take` hands
+// each record of `text` to `visit` and returns how much of the text is done
+// with (whole lines); the rest is to be given again, followed by the text
+// after it. All of it is done with when `at_end` (no text follows).
+class FxReferencePieces {
+public:
+    explicit FxReferencePieces(std::function<void(FxReference&)> visit) : visit_(std::move(visit)) {}
+    std::size_t take(std::string_view text, bool at_end);
+
+private:
+    std::function<void(FxReference&)> visit_;
+    FxReference reference_;
+    std::size_t line_ = 1; // of the text's start
+    bool first_piece_ = true;
+    bool carried_bypassed_ = false; // the BYPASS line above the text's start, as read
+    bool carried_offline_ = false;
+};
 
 } // namespace vireloup

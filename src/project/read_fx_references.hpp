@@ -4,6 +4,7 @@
 #include "project/fx_references.hpp"
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ namespace vireloup {
 // and decoded as extract_plugins reads it. A project of another DAW (by its
 // extension, daw/daw_project.hpp) is read by that format's reader instead.
 std::expected<std::vector<FxReference>, std::string> read_fx_references(const std::string& path);
+
+// The same records handed to `visit` as they are read (for_each_fx_reference),
+// the file read in pieces of bounded size.
+std::expected<void, std::string>
+for_each_fx_reference_in_file(const std::string& path, const std::function<void(FxReference&)>& visit);
 
 // A project's plug-in names (as extract_plugins finds them) and its FX
 // instances, from one read of the file. For another DAW's project, the

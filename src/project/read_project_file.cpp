@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace vireloup {
 
@@ -36,6 +37,7 @@ public:
         }
     }
     [[nodiscard]] int get() const noexcept { return fd_; }
+    [[nodiscard]] int release() noexcept { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -110,15 +112,15 @@ long long read_into(int fd, char* data, std::size_t capacity) noexcept
     return static_cast<long long>(filled);
 }
 
-} // namespace
-
-std::expected<std::string, std::string> read_project_file(const std::string& path)
+// The file at `path` opened for a blocking read, with the checks every
+// reader of projects makes.
+std::expected<int, std::string> open_checked(const std::string& path)
 {
     // The system would take the text before the NUL for the whole path.
     if (path.find('\0') != std::string::npos) {
         return std::unexpected(std::string(nul_in_path));
     }
-    const FileDescriptor file(open_for_reading(path));
+    FileDescriptor file(open_for_reading(path));
     if (file.get() < 0) {
         return std::unexpected(describe(errno));
     }
@@ -136,6 +138,54 @@ std::expected<std::string, std::string> read_project_file(const std::string& pat
     }
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return std::unexpected(describe(errno));
+    }
+    return file.release();
+}
+
+} // namespace
+
+std::expected<ProjectFile, std::string> ProjectFile::open(const std::string& path)
+{
+    auto fd = open_checked(path);
+    if (!fd) {
+        return std::unexpected(std::move(fd.error()));
+    }
+    struct stat info {};
+    const bool sized = ::fstat(*fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    return ProjectFile(*fd, sized ? static_cast<std::size_t>(info.st_size) : 0);
+}
+
+ProjectFile::ProjectFile(ProjectFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_hint_(other.size_hint_)
+{
+}
+
+ProjectFile::~ProjectFile()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::expected<std::size_t, std::string> ProjectFile::read(char* data, std::size_t size)
+{
+    const long long got = read_into(fd_, data, size);
+    if (got < 0) {
+        return std::unexpected(describe(static_cast<int>(-got)));
+    }
+    return static_cast<std::size_t>(got);
+}
+
+std::expected<std::string, std::string> read_project_file(const std::string& path)
+{
+    const auto opened = open_checked(path);
+    if (!opened) {
+        return std::unexpected(opened.error());
+    }
+    const FileDescriptor file(*opened);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
         return std::unexpected(describe(errno));
     }
 

@@ -1,3 +1,4 @@
+#include "in_memory_pieces.hpp"
 #include "project/extract_plugins.hpp"
 #include "reference/reference_engine.hpp"
 
@@ -92,6 +93,15 @@ bool agrees(const std::string& bytes)
         return false;
     }
     EXPECT_EQ(find_plugin_names(text), *expected) << "text: " << escaped(text);
+    // Read in pieces, wherever they end.
+    for (const std::size_t piece : {1, 4, 9}) {
+        PluginNameSet names;
+        const auto given = read_in_pieces(bytes, piece, [&names](std::string_view part, bool at_end) {
+            return find_plugin_names_in_piece(part, at_end, names);
+        });
+        EXPECT_EQ(given.value().text, text) << "piece " << piece << ", bytes: " << escaped(bytes);
+        EXPECT_EQ(names, *expected) << "piece " << piece << ", text: " << escaped(text);
+    }
     return !::testing::Test::HasFailure();
 }
 

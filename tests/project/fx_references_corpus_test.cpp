@@ -4,9 +4,12 @@
 
 #include "project/clean_project_text.hpp"
 #include "project/extract_plugins.hpp"
+#include "project/find_plugin_names.hpp"
 #include "project/fx_references.hpp"
 #include "project/read_fx_references.hpp"
 #include "project/read_project_file.hpp"
+
+#include "in_memory_pieces.hpp"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,40 @@ TEST(FxReferencesOnSharedData, NamesAndReferencesFromOneReadEqualTheSeparateRead
         EXPECT_EQ(both->references, read_fx_references(file.string()).value()) << file;
     }
     EXPECT_EQ(read_names_and_references("/nonexistent/song.rpp").error(), "No such file or directory");
+}
+
+// Read in small pieces, the real files give what their whole text gives.
+TEST(FxReferencesOnSharedData, PiecesGiveWhatTheWholeTextGives)
+{
+    if (!fs::is_directory(VIRELOUP_SHARED_DIR)) {
+        GTEST_SKIP() << "no shared data beside the repository";
+    }
+    for (const auto& file : shared_files()) {
+        const auto bytes = read_project_file(file.string());
+        ASSERT_TRUE(bytes.has_value()) << file;
+        std::string text = *bytes;
+        clean_project_text(text);
+        const PluginNameSet names = find_plugin_names(text);
+        const std::vector<FxReference> records = find_fx_references(text);
+        for (const std::size_t piece : {61, 4099}) {
+            PluginNameSet names_found;
+            std::vector<FxReference> records_found;
+            FxReferencePieces reader([&](FxReference& reference) { records_found.push_back(reference); });
+            std::size_t names_ahead = 0;
+            std::size_t records_ahead = 0;
+            const auto given = read_in_pieces(*bytes, piece, [&](std::string_view part, bool at_end) {
+                names_ahead += find_plugin_names_in_piece(part.substr(names_ahead), at_end, names_found);
+                records_ahead += reader.take(part.substr(records_ahead), at_end);
+                const std::size_t done = std::min(names_ahead, records_ahead);
+                names_ahead -= done;
+                records_ahead -= done;
+                return done;
+            });
+            EXPECT_EQ(given.value().text, text) << file;
+            EXPECT_EQ(names_found, names) << file << ", piece " << piece;
+            EXPECT_EQ(records_found, records) << file << ", piece " << piece;
+        }
+    }
 }
 
 } // namespace
