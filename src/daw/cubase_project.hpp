@@ -1,0 +1,16 @@
+#pragma once
+
+#include "project/fx_reference.hpp"
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vireloup {
+
+// The plug-in instances of a Cubase or Nuendo project (.cpr, .npr), or why it
+// cannot be read soundly.
+std::expected<std::vector<FxReference>, std::string> read_cubase_project_references(std::string_view file_bytes);
+
+} // namespace vireloup
