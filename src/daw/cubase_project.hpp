@@ -11,6 +11,7 @@ namespace vireloup {
 
 // The plug-in instances of a Cubase or Nuendo project (.cpr, .npr), or why it
 // cannot be read soundly.
-std::expected<std::vector<FxReference>, std::string> read_cubase_project_references(std::string_view file_bytes);
+std::expected<std::vector<FxReference>, std::string>
+read_cubase_project_references(std::string_view file_bytes);
 
 } // namespace vireloup

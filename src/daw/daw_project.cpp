@@ -160,7 +160,7 @@ std::string_view project_format_name(ProjectFormat format)
 }
 
 std::expected<std::vector<FxReference>, std::string> read_daw_project_bytes(ProjectFormat format,
-                                                                             std::string_view file_bytes)
+                                                                            std::string_view file_bytes)
 {
     if (file_bytes.size() > daw_project_size_limit) {
         return std::unexpected(std::string(too_large));

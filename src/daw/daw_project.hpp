@@ -42,7 +42,7 @@ inline constexpr std::size_t daw_project_size_limit = std::size_t{1} << 30;
 
 // The references of one file's bytes, by the format's reader.
 std::expected<std::vector<FxReference>, std::string> read_daw_project_bytes(ProjectFormat format,
-                                                                             std::string_view file_bytes);
+                                                                            std::string_view file_bytes);
 
 // Reads the file at `path` (regular files only, at most
 // daw_project_size_limit bytes) and returns its references, or why it could

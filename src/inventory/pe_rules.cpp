@@ -155,7 +155,8 @@ bool pe_exports_vst2_entry(const ReadAt& read)
     const std::uint64_t sections = le_number(*file_header, 6, 2);
     const std::uint64_t optional_size = le_number(*file_header, 20, 2);
     const std::uint64_t characteristics = le_number(*file_header, 22, 2);
-    if ((characteristics & characteristic_dll) == 0 || sections * section_header_size > max_pe_section_table_bytes) {
+    if ((characteristics & characteristic_dll) == 0 ||
+        sections * section_header_size > max_pe_section_table_bytes) {
         return false;
     }
     const std::optional<std::string> optional = read_exactly(read, pe_at + file_header_size, optional_size);
@@ -187,7 +188,8 @@ bool pe_exports_vst2_entry(const ReadAt& read)
         // The loader maps the raw data up to the section's virtual size.
         const std::uint64_t virtual_size = le_number(header, 8, 4);
         const std::uint64_t raw_size = le_number(header, 16, 4);
-        mappings.push_back({le_number(header, 12, 4), virtual_size == 0 ? raw_size : std::min(raw_size, virtual_size),
+        mappings.push_back({le_number(header, 12, 4),
+                            virtual_size == 0 ? raw_size : std::min(raw_size, virtual_size),
                             le_number(header, 20, 4)});
     }
     const Image image(read, std::move(mappings));

@@ -37,9 +37,9 @@ std::string crafted_pe(const CraftedPe& pe)
         strings += pe.names[i];
         strings += '\0';
     }
-    std::string section = le_bytes(0, 12);                   // characteristics, time stamp, versions
-    section += le_bytes(0, 4) + le_bytes(1, 4);              // name, ordinal base
-    section += le_bytes(count, 4);                           // NumberOfFunctions
+    std::string section = le_bytes(0, 12);      // characteristics, time stamp, versions
+    section += le_bytes(0, 4) + le_bytes(1, 4); // name, ordinal base
+    section += le_bytes(count, 4);              // NumberOfFunctions
     section += le_bytes(static_cast<std::uint32_t>(count + pe.name_count_shift), 4);
     section += le_bytes(functions_at, 4) + le_bytes(names_at, 4) + le_bytes(ordinals_at, 4);
     section += functions + name_table + ordinals + strings;

@@ -15,8 +15,8 @@
 namespace vireloup {
 namespace {
 
-using testing::CraftedPe;
 using testing::crafted_pe;
+using testing::CraftedPe;
 
 struct PeCase {
     const char* what;
@@ -50,15 +50,30 @@ INSTANTIATE_TEST_SUITE_P(
                true},
         PeCase{"VSTMain", [](CraftedPe& pe) { pe.names = {"VSTMain"}; }, true},
         PeCase{"among other names, sorted",
-               [](CraftedPe& pe) { pe.names = {"AEffect", "DllMain", "GetPluginFactory", "VSTPluginMain", "zeta"}; },
+               [](CraftedPe& pe) {
+                   pe.names = {"AEffect", "DllMain", "GetPluginFactory", "VSTPluginMain", "zeta"};
+               },
                true},
         PeCase{"a support library's names only",
-               [](CraftedPe& pe) { pe.names = {"DllGetVersion", "GetPluginFactory", "deflate"}; }, false},
-        PeCase{"a longer name that starts with one", [](CraftedPe& pe) { pe.names = {"VSTPluginMainEx", "mainly"}; },
+               [](CraftedPe& pe) {
+                   pe.names = {"DllGetVersion", "GetPluginFactory", "deflate"};
+               },
                false},
-        PeCase{"another letter case", [](CraftedPe& pe) { pe.names = {"vstpluginmain", "Main"}; }, false},
+        PeCase{"a longer name that starts with one",
+               [](CraftedPe& pe) {
+                   pe.names = {"VSTPluginMainEx", "mainly"};
+               },
+               false},
+        PeCase{"another letter case",
+               [](CraftedPe& pe) {
+                   pe.names = {"vstpluginmain", "Main"};
+               },
+               false},
         PeCase{"unsorted names, as the loader's halving misses them",
-               [](CraftedPe& pe) { pe.names = {"b", "c", "VSTPluginMain"}; }, false},
+               [](CraftedPe& pe) {
+                   pe.names = {"b", "c", "VSTPluginMain"};
+               },
+               false},
         PeCase{"not marked as a DLL", [](CraftedPe& pe) { pe.dll = false; }, false},
         PeCase{"the function at address 0", [](CraftedPe& pe) { pe.function_rva = 0; }, false},
         PeCase{"an ordinal past the functions", [](CraftedPe& pe) { pe.ordinal_shift = 1; }, false},
@@ -101,7 +116,8 @@ TEST(PeExportsBuilt, TellsPluginsFromSupportLibraries)
         {"plugin", {"__declspec(dllexport) void *VSTPluginMain(void *h) { return h; }\n", true}},
         {"old", {"__declspec(dllexport) void *VSTMain(void *h) { return h; }\n", true}},
         {"many",
-         {"__declspec(dllexport) int a(void) { return 1; }\n__declspec(dllexport) int zz(void) { return 2; }\n"
+         {"__declspec(dllexport) int a(void) { return 1; }\n__declspec(dllexport) int zz(void) { return 2; "
+          "}\n"
           "__declspec(dllexport) void *VSTPluginMain(void *h) { return h; }\n"
           "__declspec(dllexport) int GetPluginFactory(void) { return 3; }\n",
           true}},
