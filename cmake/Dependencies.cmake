@@ -13,6 +13,12 @@ if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
   # LV2 bundles are read with the LV2 ecosystem's own library.
   pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+  # Other DAWs' projects: gzip and ZIP containers, XML inside.
+  find_package(ZLIB REQUIRED)
+  pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+  find_package(pugixml REQUIRED)
+  add_library(vireloup::minizip ALIAS PkgConfig::MINIZIP)
+  add_library(vireloup::pugixml ALIAS pugixml::pugixml)
 endif()
 
 if(VIRELOUP_BUILD_GUI)

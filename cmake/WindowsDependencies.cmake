@@ -19,6 +19,21 @@ set_target_properties(ICU::uc PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS U_STATIC_IMPLEMENTATION
   INTERFACE_LINK_LIBRARIES ICU::data)
 
+# zlib from Debian's libz-mingw-w64-dev; pugixml and minizip as static
+# libraries, made by scripts/build-xml-zip-windows.sh from Debian's sources.
+find_package(ZLIB REQUIRED)
+set(VIRELOUP_XML_ZIP_ROOT "${PROJECT_SOURCE_DIR}/build/xml-zip-windows/prefix" CACHE PATH
+    "pugixml and minizip built for Windows by scripts/build-xml-zip-windows.sh")
+foreach(_library pugixml minizip)
+  find_library(VIRELOUP_${_library}_LIBRARY NAMES ${_library} PATHS ${VIRELOUP_XML_ZIP_ROOT}/lib NO_DEFAULT_PATH
+               NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_library(vireloup::${_library} STATIC IMPORTED)
+  set_target_properties(vireloup::${_library} PROPERTIES
+    IMPORTED_LOCATION ${VIRELOUP_${_library}_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${VIRELOUP_XML_ZIP_ROOT}/include)
+endforeach()
+set_target_properties(vireloup::minizip PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+
 # The header-only libraries: the host's Debian packages serve any target.
 # Their folders are linked into one of the build tree's own, since the host's
 # /usr/include as a whole holds headers of the host's C library.

@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
   cmake ninja-build pkg-config make dpkg-dev
   nlohmann-json3-dev libcli11-dev googletest zip unzip
+  libz-mingw-w64-dev
 )
 
 sudo_cmd=()

@@ -14,9 +14,11 @@ bash scripts/install-deps-windows.sh
 # that a new clone on the same machine (CI) need not build it again.
 icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-$HOME/.cache/vireloup/icu-windows}")
 bash scripts/build-icu-windows.sh "$icu_dir"
+xml_zip_dir=$(realpath -m "${VIRELOUP_XML_ZIP_WINDOWS_DIR:-$HOME/.cache/vireloup/xml-zip-windows}")
+bash scripts/build-xml-zip-windows.sh "$xml_zip_dir"
 qt_dir=$(realpath -m "${VIRELOUP_QT_WINDOWS_DIR:-$HOME/.cache/vireloup/qt6-windows}")
 bash scripts/build-qt-windows.sh "$qt_dir"
-cmake --preset windows-gui -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" \
+cmake --preset windows-gui -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" -DVIRELOUP_XML_ZIP_ROOT="$xml_zip_dir/prefix" \
   -DVIRELOUP_QT_WINDOWS_PREFIX="$qt_dir/prefix" >/dev/null
 cmake --build --preset windows-gui --target vireloup-cli vireloup
 

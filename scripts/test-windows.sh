@@ -22,6 +22,8 @@ bash scripts/install-deps-windows.sh
 # that a new clone on the same machine (CI) need not build it again.
 icu_dir=$(realpath -m "${VIRELOUP_ICU_WINDOWS_DIR:-$HOME/.cache/vireloup/icu-windows}")
 bash scripts/build-icu-windows.sh "$icu_dir"
+xml_zip_dir=$(realpath -m "${VIRELOUP_XML_ZIP_WINDOWS_DIR:-$HOME/.cache/vireloup/xml-zip-windows}")
+bash scripts/build-xml-zip-windows.sh "$xml_zip_dir"
 # Qt for Windows is never built here (about 85 CPU-minutes): only taken when
 # it is built already or archived in ../shared/cache.
 if qt_state=$(bash scripts/build-qt-windows.sh --check); then
@@ -39,7 +41,7 @@ else
   preset=windows
   qt_option=()
 fi
-cmake --preset "$preset" -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" "${qt_option[@]}" >/dev/null
+cmake --preset "$preset" -DVIRELOUP_ICU_ROOT="$icu_dir/prefix" -DVIRELOUP_XML_ZIP_ROOT="$xml_zip_dir/prefix" "${qt_option[@]}" >/dev/null
 cmake --build --preset "$preset"
 
 wine=/usr/lib/wine/wine64

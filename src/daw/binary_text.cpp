@@ -105,10 +105,4 @@ std::optional<std::string> hex_bytes(std::string_view digits)
     return bytes;
 }
 
-std::string_view last_path_component(std::string_view path)
-{
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace vireloup

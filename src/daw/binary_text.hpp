@@ -32,7 +32,4 @@ std::string class_id_text(std::string_view bytes, bool windows_order);
 // The bytes of 32 hex digits (either case), or nothing for any other text.
 std::optional<std::string> hex_bytes(std::string_view digits);
 
-// The file name in a path of either system's separators.
-std::string_view last_path_component(std::string_view path);
-
 } // namespace vireloup

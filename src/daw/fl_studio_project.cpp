@@ -1,6 +1,7 @@
 #include "daw/fl_studio_project.hpp"
 
 #include "daw/binary_text.hpp"
+#include "daw/plugin_ids.hpp"
 
 #include <charconv>
 #include <optional>

@@ -1,11 +1,139 @@
 #include "daw/studio_one_song.hpp"
 
+#include "daw/plugin_ids.hpp"
+#include "daw/xml_document.hpp"
+#include "daw/zip_archive.hpp"
+
+#include <optional>
+#include <vector>
+
 namespace vireloup {
 
-// Not read yet: replaced by the reader.
-std::expected<std::vector<FxReference>, std::string> read_studio_one_song_references(std::string_view)
+namespace {
+
+// The element's child `tag` whose x:id is `id`.
+pugi::xml_node child_with_id(pugi::xml_node element, const char* tag, std::string_view id)
 {
-    return std::unexpected(std::string("not read yet"));
+    for (const pugi::xml_node child : element.children(tag)) {
+        if (attribute_text(child, "x:id") == id) {
+            return child;
+        }
+    }
+    return {};
+}
+
+void set_if_present(std::optional<std::string>& member, std::string_view text)
+{
+    if (!text.empty()) {
+        member = std::string(text);
+    }
+}
+
+// The VST2 ID inside a "VST" + four-character ID class ID, as a decimal number.
+std::optional<std::string> vst2_id_of(const std::string& hex)
+{
+    if (!hex.starts_with("565354")) {
+        return std::nullopt;
+    }
+    return std::to_string(std::stoul(hex.substr(6, 8), nullptr, 16));
+}
+
+// The reference of a device slot, or nullopt for Studio One's own devices.
+std::optional<FxReference> slot_reference(pugi::xml_node slot, std::string_view class_id)
+{
+    FxReference reference;
+    reference.format = ProjectFormat::StudioOne;
+    reference.tag = "VST";
+    pugi::xml_node info =
+        child_with_id(child_with_id(slot, "Attributes", "ghostData"), "Attributes", "classInfo");
+    if (!info) {
+        info = child_with_id(slot, "Attributes", "classInfo");
+    }
+    const std::optional<std::string> hex = class_id_hex(info ? attribute_text(info, "classID") : class_id);
+    const std::string_view sub_category = attribute_text(info, "subCategory");
+    const std::string_view kind = sub_category.substr(0, sub_category.find('/'));
+    set_if_present(reference.name,
+                   info ? attribute_text(info, "name")
+                        : attribute_text(child_with_id(slot, "Attributes", "deviceData"), "name"));
+    if (kind.starts_with("(Native)")) {
+        return std::nullopt;
+    }
+    if (kind == "VST3") {
+        reference.standard = PluginStandard::Vst3;
+        reference.vst3_guid = hex;
+    } else if (kind == "VST2") {
+        reference.standard = PluginStandard::Vst2;
+        if (hex) {
+            reference.unique_id = vst2_id_of(*hex);
+        }
+    } else if (kind == "AudioUnit" || kind == "AU") {
+        reference.standard = PluginStandard::AudioUnit;
+        reference.tag = "AU";
+    } else {
+        reference.vst3_guid = hex;
+    }
+    return reference;
+}
+
+std::expected<void, std::string> read_device_file(pugi::xml_document& document, std::string& text,
+                                                  std::vector<FxReference>& references)
+{
+    if (auto parsed = parse_xml_in_place(document, text); !parsed) {
+        return parsed;
+    }
+    return for_each_element(document, [&references](pugi::xml_node element) {
+        const pugi::xml_node uid = child_with_id(element, "UID", "deviceClassID");
+        if (uid) {
+            if (auto reference = slot_reference(element, attribute_text(uid, "uid"))) {
+                references.push_back(std::move(*reference));
+            }
+        }
+        return true; // slots hold slots (chains of a combinator)
+    });
+}
+
+} // namespace
+
+std::expected<std::vector<FxReference>, std::string>
+read_studio_one_song_references(std::string_view file_bytes)
+{
+    if (file_bytes.empty()) {
+        return std::unexpected(std::string("Empty file"));
+    }
+    auto archive = ZipArchive::open(file_bytes);
+    if (!archive) {
+        return std::unexpected("Not a Studio One song: " + archive.error());
+    }
+    if (!archive->has_entry("metainfo.xml") && !archive->has_entry("Song/song.xml")) {
+        return std::unexpected(
+            std::string("Not a Studio One song: the ZIP archive holds neither metainfo.xml nor "
+                        "Song/song.xml"));
+    }
+    std::vector<std::string> device_files;
+    auto listed = archive->for_each_name([&device_files](std::string_view name) {
+        if (name.starts_with("Devices/") && name.ends_with(".xml") &&
+            name.find('/', 8) == std::string_view::npos) {
+            device_files.emplace_back(name);
+        }
+        return true;
+    });
+    if (!listed) {
+        return std::unexpected(std::move(listed.error()));
+    }
+    std::vector<FxReference> references;
+    std::size_t budget = decompressed_size_limit;
+    for (const std::string& name : device_files) {
+        auto text = archive->read(name, budget);
+        if (!text) {
+            return std::unexpected(std::move(text.error()));
+        }
+        budget -= text->size();
+        pugi::xml_document document;
+        if (auto read = read_device_file(document, *text, references); !read) {
+            return std::unexpected(name + ": " + read.error());
+        }
+    }
+    return references;
 }
 
 } // namespace vireloup

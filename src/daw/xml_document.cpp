@@ -1,0 +1,22 @@
+#include "daw/xml_document.hpp"
+
+namespace vireloup {
+
+std::expected<void, std::string> parse_xml_in_place(pugi::xml_document& document, std::string& text)
+{
+    // Entities and character references are replaced; end-of-line
+    // normalisation, comments and processing instructions are not needed.
+    constexpr unsigned options = pugi::parse_escapes | pugi::parse_cdata;
+    const pugi::xml_parse_result result =
+        document.load_buffer_inplace(text.data(), text.size(), options, pugi::encoding_auto);
+    if (!result) {
+        return std::unexpected("Damaged XML: " + std::string(result.description()) + " at byte " +
+                               std::to_string(result.offset));
+    }
+    if (!document.document_element()) {
+        return std::unexpected(std::string("Damaged XML: no root element"));
+    }
+    return {};
+}
+
+} // namespace vireloup

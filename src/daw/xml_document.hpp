@@ -1,0 +1,60 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace vireloup {
+
+// The deepest element nesting a project's XML may have: 1,024 levels (real
+// Live sets with racks in racks stay below 100).
+inline constexpr std::size_t xml_depth_limit = 1024;
+
+// Parses `text` in place into `document` (pugixml: element names are taken
+// as written, so an undeclared prefix or a name holding "::" is no error),
+// or says why the text is no well-formed XML, with the byte where it stops
+// being one. `text` must outlive the document.
+std::expected<void, std::string> parse_xml_in_place(pugi::xml_document& document, std::string& text);
+
+// Visits every element below `root` in document order, without recursion:
+// `visit(element)` returns true to look inside it. An error when the
+// nesting passes xml_depth_limit.
+template <typename Visit>
+std::expected<void, std::string> for_each_element(pugi::xml_node root, Visit&& visit)
+{
+    std::size_t depth = 0;
+    pugi::xml_node node = root.first_child();
+    while (node && node != root) {
+        bool descend = false;
+        if (node.type() == pugi::node_element) {
+            descend = visit(node);
+        }
+        if (descend && node.first_child()) {
+            if (++depth > xml_depth_limit) {
+                return std::unexpected("XML nested deeper than " + std::to_string(xml_depth_limit) + " levels");
+            }
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node == root) {
+            break;
+        }
+        node = node.next_sibling();
+    }
+    return {};
+}
+
+// The element's attribute as text; empty when it has none.
+inline std::string_view attribute_text(pugi::xml_node element, const char* name)
+{
+    return element.attribute(name).value();
+}
+
+} // namespace vireloup

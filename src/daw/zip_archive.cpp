@@ -1,0 +1,200 @@
+#include "daw/zip_archive.hpp"
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace vireloup {
+
+namespace {
+
+// The bytes minizip reads through the functions below.
+struct MemoryFile {
+    std::string_view bytes;
+    std::size_t position = 0;
+};
+
+voidpf ZCALLBACK open_memory(voidpf opaque, const void*, int)
+{
+    auto* file = static_cast<MemoryFile*>(opaque);
+    file->position = 0;
+    return file;
+}
+
+uLong ZCALLBACK read_memory(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* file = static_cast<MemoryFile*>(stream);
+    const std::size_t count = std::min<std::size_t>(size, file->bytes.size() - file->position);
+    std::memcpy(buffer, file->bytes.data() + file->position, count);
+    file->position += count;
+    return static_cast<uLong>(count);
+}
+
+uLong ZCALLBACK write_memory(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK tell_memory(voidpf, voidpf stream)
+{
+    return static_cast<MemoryFile*>(stream)->position;
+}
+
+long ZCALLBACK seek_memory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* file = static_cast<MemoryFile*>(stream);
+    ZPOS64_T base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+        base = file->position;
+    } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+        base = file->bytes.size();
+    } else if (origin != ZLIB_FILEFUNC_SEEK_SET) {
+        return -1;
+    }
+    if (offset > file->bytes.size() || base > file->bytes.size() - offset) {
+        return -1;
+    }
+    file->position = static_cast<std::size_t>(base + offset);
+    return 0;
+}
+
+int ZCALLBACK close_memory(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ZCALLBACK error_memory(voidpf, voidpf)
+{
+    return 0;
+}
+
+constexpr const char* damaged_directory = "Damaged ZIP archive: its list of entries cannot be read";
+
+} // namespace
+
+struct ZipArchive::State {
+    MemoryFile file;
+    unzFile zip = nullptr;
+    ~State()
+    {
+        if (zip) {
+            unzClose(zip);
+        }
+    }
+};
+
+ZipArchive::ZipArchive(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
+ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
+ZipArchive::~ZipArchive() = default;
+
+std::expected<ZipArchive, std::string> ZipArchive::open(std::string_view bytes)
+{
+    if (bytes.size() < 4 || bytes.substr(0, 2) != "PK") {
+        return std::unexpected(std::string("Not a ZIP archive"));
+    }
+    auto state = std::make_unique<State>();
+    state->file.bytes = bytes;
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = open_memory;
+    functions.zread_file = read_memory;
+    functions.zwrite_file = write_memory;
+    functions.ztell64_file = tell_memory;
+    functions.zseek64_file = seek_memory;
+    functions.zclose_file = close_memory;
+    functions.zerror_file = error_memory;
+    functions.opaque = &state->file;
+    state->zip = unzOpen2_64("memory", &functions);
+    if (!state->zip) {
+        return std::unexpected(std::string("Damaged ZIP archive: its directory is not found"));
+    }
+    return ZipArchive(std::move(state));
+}
+
+std::expected<void, std::string> ZipArchive::for_each_name(const std::function<bool(std::string_view)>& visit)
+{
+    int result = unzGoToFirstFile(state_->zip);
+    std::string name;
+    for (std::size_t seen = 0; result == UNZ_OK; ++seen) {
+        if (seen == entry_limit) {
+            return std::unexpected("More than " + std::to_string(entry_limit) + " entries in the ZIP archive");
+        }
+        unz_file_info64 info{};
+        char buffer[1024];
+        if (unzGetCurrentFileInfo64(state_->zip, &info, buffer, sizeof buffer, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            return std::unexpected(std::string(damaged_directory));
+        }
+        name.assign(buffer, std::min<std::size_t>(info.size_filename, sizeof buffer));
+        if (!visit(name)) {
+            return {};
+        }
+        result = unzGoToNextFile(state_->zip);
+    }
+    if (result != UNZ_END_OF_LIST_OF_FILE) {
+        return std::unexpected(std::string(damaged_directory));
+    }
+    return {};
+}
+
+bool ZipArchive::has_entry(std::string_view name)
+{
+    const std::string terminated(name);
+    return terminated.size() == name.size() && unzLocateFile(state_->zip, terminated.c_str(), 1) == UNZ_OK;
+}
+
+std::expected<std::string, std::string> ZipArchive::read(std::string_view name, std::size_t limit)
+{
+    const std::string terminated(name);
+    const std::string quoted = "\"" + terminated + "\"";
+    if (unzLocateFile(state_->zip, terminated.c_str(), 1) != UNZ_OK) {
+        return std::unexpected("The ZIP archive holds no " + quoted);
+    }
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(state_->zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        return std::unexpected(std::string(damaged_directory));
+    }
+    if ((info.flag & 1) != 0) {
+        return std::unexpected(quoted + " is encrypted");
+    }
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        return std::unexpected(quoted + " is compressed by a method other than deflate (" +
+                               std::to_string(info.compression_method) + ")");
+    }
+    if (unzOpenCurrentFile(state_->zip) != UNZ_OK) {
+        return std::unexpected("Damaged ZIP archive: " + quoted + " cannot be opened");
+    }
+    std::string out;
+    out.resize(static_cast<std::size_t>(std::min<ZPOS64_T>(info.uncompressed_size, limit)));
+    std::size_t filled = 0;
+    int got = 0;
+    for (;;) {
+        if (filled == out.size()) {
+            // One byte more than allowed tells a stream that goes on.
+            if (out.size() > limit) {
+                unzCloseCurrentFile(state_->zip);
+                return std::unexpected(too_large_decompressed(limit));
+            }
+            out.resize(std::min(limit + 1, std::max<std::size_t>(out.size() * 2, 1 << 16)));
+        }
+        const auto room = static_cast<unsigned>(std::min<std::size_t>(out.size() - filled, 1u << 30));
+        got = unzReadCurrentFile(state_->zip, out.data() + filled, room);
+        if (got <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    const int closed = unzCloseCurrentFile(state_->zip);
+    if (got < 0 || closed == UNZ_CRCERROR) {
+        return std::unexpected("Damaged ZIP archive: " + quoted + " cannot be decompressed");
+    }
+    if (closed != UNZ_OK) {
+        return std::unexpected("Damaged ZIP archive: " + quoted + " is not whole");
+    }
+    out.resize(filled);
+    return out;
+}
+
+} // namespace vireloup
