@@ -39,7 +39,8 @@ std::string narrow_text(std::string_view bytes)
     if (U_FAILURE(status)) {
         return std::string(bytes.size(), '?');
     }
-    const icu::UnicodeString unicode(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
+    const icu::UnicodeString unicode(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(),
+                                     status);
     std::string text;
     unicode.toUTF8String(text);
     return text;
