@@ -265,7 +265,14 @@ private:
                 return "FL Studio project without a version: not read";
             }
             finish_unnamed();
-            wrapper_ = text(event.value) == "Fruity Wrapper";
+            {
+                const std::string internal_name = text(event.value);
+                if (internal_name == "Patcher") {
+                    // Patcher keeps the plug-ins it hosts in a state of its own.
+                    return "FL Studio project with a Patcher, whose plug-ins are not read";
+                }
+                wrapper_ = internal_name == "Fruity Wrapper";
+            }
             shown_name_.clear();
             return std::nullopt;
         case event_name:

@@ -239,6 +239,8 @@ std::vector<Refusal> refusals()
          "runs past its end"},
         {"a version before 8", Flp("7.0.2", false).bytes(), "versions before 8 are not read"},
         {"a version that is no number", Flp("x.y", false).bytes(), "unknown version (\"x.y\")"},
+        {"a Patcher, whose inner plug-ins are not read", Flp().plugin("Patcher", "Patcher", "state").bytes(),
+         "with a Patcher"},
         {"a plug-in before any version", Flp("").plugin("Fruity Wrapper", "", "").bytes(),
          "without a version"},
     };
