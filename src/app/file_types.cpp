@@ -8,6 +8,15 @@ QList<FileType> project_file_types()
             {QStringLiteral("All files"), QStringLiteral("*.*")}};
 }
 
+QList<FileType> files_mode_project_file_types()
+{
+    const QString other = QStringLiteral("*.als *.dawproject *.song *.flp *.cpr *.npr");
+    return {{QStringLiteral("All projects"), QStringLiteral("*.rpp ") + other},
+            {QStringLiteral("Reaper files"), QStringLiteral("*.rpp")},
+            {QStringLiteral("Projects of other DAWs"), other},
+            {QStringLiteral("All files"), QStringLiteral("*.*")}};
+}
+
 QList<FileType> report_file_types()
 {
     return {{QStringLiteral("Text files"), QStringLiteral("*.txt")},

@@ -12,6 +12,9 @@ namespace vireloup::app {
 // The type lists of the window's file dialogs, with the patterns as the user
 // reads them; name_filters turns them into what the dialog needs.
 QList<FileType> project_file_types(); // ("Reaper files", "*.rpp"), ("All files", "*.*")
+// With the files mode on: Reaper's projects and those of other DAWs
+// (daw/daw_project.hpp), together first, then each kind, then all files.
+QList<FileType> files_mode_project_file_types();
 QList<FileType> report_file_types();  // ("Text files", "*.txt"), ("All files", "*.*")
 QList<FileType> session_file_types(); // ("VRL files", "*.vrl"), ("All files", "*.*")
 QList<FileType> usage_file_types();   // ("CSV files", "*.csv"), ("JSON files", "*.json")

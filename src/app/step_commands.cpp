@@ -38,7 +38,9 @@ void RPPPluginExtractorApp::add_entries(const std::vector<std::string>& entries)
 
 void RPPPluginExtractorApp::add_rpp_files()
 {
-    const QStringList chosen = dialogs().open_files(QStringLiteral("Select RPP files"), project_file_types());
+    const QStringList chosen =
+        dialogs().open_files(QStringLiteral("Select RPP files"),
+                             match_by_files ? files_mode_project_file_types() : project_file_types());
     std::vector<std::string> entries;
     for (const QString& path : chosen) {
         entries.push_back(path.toStdString());

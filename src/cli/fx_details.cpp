@@ -3,6 +3,7 @@
 #include "cli/commands.hpp"
 #include "cli/standard_output.hpp"
 #include "common/utf8_text.hpp"
+#include "daw/daw_project.hpp"
 #include "project/fx_references.hpp"
 #include "project/project_text.hpp"
 
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
+#include <vector>
 
 // Written straight into text as the records are read, rather than through
 // JSON values or a list of records: a large project holds tens of thousands
@@ -71,12 +73,36 @@ void append_member(std::string& out, std::string_view key, const std::optional<s
     out += last ? "\n" : ",\n";
 }
 
+std::string_view standard_name(PluginStandard standard)
+{
+    switch (standard) {
+    case PluginStandard::Vst2:
+        return "\"vst2\"";
+    case PluginStandard::Vst3:
+        return "\"vst3\"";
+    case PluginStandard::Clap:
+        return "\"clap\"";
+    case PluginStandard::AudioUnit:
+        return "\"au\"";
+    case PluginStandard::Unstated:
+        break;
+    }
+    return "null";
+}
+
+// A Reaper line's record as it always was; another DAW's has no line (null),
+// the project format as its tag, and the plug-in standard after it.
 void append_reference(std::string& out, const FxReference& reference)
 {
+    const bool reaper = reference.format == ProjectFormat::Reaper;
     out += "    {\n      \"line\": ";
-    out += std::to_string(reference.line);
+    out += reaper ? std::to_string(reference.line) : std::string("null");
     out += ",\n      \"tag\": ";
-    append_string(out, reference.tag);
+    append_string(out, reaper ? std::string_view(reference.tag) : project_format_tag(reference.format));
+    if (!reaper) {
+        out += ",\n      \"standard\": ";
+        out += standard_name(reference.standard);
+    }
     out += ",\n";
     const std::array<std::pair<std::string_view, const std::optional<std::string>*>, 15> members = {{
         {"description", &reference.description},
@@ -126,7 +152,13 @@ private:
 
 // `"path": [...]` at the object's first level, each record written as soon
 // as it is read.
-void write_project(Output& output, const std::string& path, std::string_view text)
+// What one project read gives: cleaned Reaper text, or another DAW's references.
+struct ProjectContent {
+    std::string text;
+    std::optional<std::vector<FxReference>> references;
+};
+
+void write_project(Output& output, const std::string& path, const ProjectContent& content)
 {
     // A path need not be UTF-8: escaped as in `analyze`, so that it stays
     // apart from any other.
@@ -135,12 +167,19 @@ void write_project(Output& output, const std::string& path, std::string_view tex
                          .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     output.text() += ": [";
     bool first = true;
-    for_each_fx_reference(text, [&output, &first](const FxReference& reference) {
+    const auto write = [&output, &first](const FxReference& reference) {
         output.text() += first ? "\n" : ",\n";
         first = false;
         append_reference(output.text(), reference);
         output.flush_if_full();
-    });
+    };
+    if (content.references) {
+        for (const FxReference& reference : *content.references) {
+            write(reference);
+        }
+    } else {
+        for_each_fx_reference(content.text, write);
+    }
     output.text() += first ? "]" : "\n  ]";
 }
 
@@ -152,7 +191,7 @@ public:
     explicit ProjectTexts(const std::vector<std::string>& paths) : paths_(paths) { start(0); }
 
     // The text of paths[i], asked for in order.
-    std::expected<std::string, std::string> take(std::size_t i)
+    std::expected<ProjectContent, std::string> take(std::size_t i)
     {
         auto text = next_.get();
         start(i + 1);
@@ -165,9 +204,20 @@ private:
         if (i >= paths_.size()) {
             return;
         }
-        const auto read = [this, i]() -> std::expected<std::string, std::string> {
+        const auto read = [this, i]() -> std::expected<ProjectContent, std::string> {
             try {
-                return read_project_text(paths_[i]);
+                if (daw_project_format(paths_[i])) {
+                    auto references = read_daw_project_references(paths_[i]);
+                    if (!references) {
+                        return std::unexpected(std::move(references.error()));
+                    }
+                    return ProjectContent{{}, std::move(*references)};
+                }
+                auto text = read_project_text(paths_[i]);
+                if (!text) {
+                    return std::unexpected(std::move(text.error()));
+                }
+                return ProjectContent{std::move(*text), std::nullopt};
             } catch (const std::bad_alloc&) {
                 return std::unexpected(std::error_code(ENOMEM, std::generic_category()).message());
             }
@@ -180,7 +230,7 @@ private:
     }
 
     const std::vector<std::string>& paths_;
-    std::future<std::expected<std::string, std::string>> next_;
+    std::future<std::expected<ProjectContent, std::string>> next_;
 };
 
 } // namespace

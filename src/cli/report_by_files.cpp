@@ -7,6 +7,7 @@
 #include "compare/identity_match.hpp"
 #include "compare/usage_file.hpp"
 #include "compare/usage_report.hpp"
+#include "daw/daw_project.hpp"
 #include "inventory/all_formats_scan.hpp"
 #include "inventory/distinct_paths.hpp"
 #include "project/fx_references.hpp"
@@ -40,6 +41,16 @@ std::vector<ProjectMatch> match_projects(const std::vector<std::string>& paths, 
     std::vector<std::optional<ProjectMatch>> matches(paths.size());
     std::vector<std::string> errors(paths.size());
     for_each_index_in_parallel(paths.size(), 2, [&](std::size_t i) {
+        if (daw_project_format(paths[i])) {
+            // Another DAW's project: its references are few and read whole.
+            auto references = read_daw_project_references(paths[i]);
+            if (!references) {
+                errors[i] = std::move(references.error());
+            } else if (!repeated[i]) {
+                matches[i] = matcher.match_project(paths[i], *references);
+            }
+            return;
+        }
         // Each reference is matched as it is read; none is kept but the missing ones.
         auto match = find_in_project_file(paths[i], [&](std::string_view text) {
             ProjectMatch found;

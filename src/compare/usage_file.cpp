@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace vireloup {
@@ -68,7 +69,11 @@ nlohmann::ordered_json uses_json(const std::vector<ProjectLines>& groups)
 {
     auto array = nlohmann::ordered_json::array();
     for (const auto& group : groups) {
-        array.push_back({{"project", escaped_path(group.project)}, {"lines", group.lines}});
+        // Another DAW's project has no lines (0): an empty list.
+        std::vector<std::size_t> lines;
+        std::ranges::copy_if(group.lines, std::back_inserter(lines),
+                             [](std::size_t line) { return line != 0; });
+        array.push_back({{"project", escaped_path(group.project)}, {"lines", lines}});
     }
     return array;
 }

@@ -25,6 +25,10 @@ void add_line(std::vector<ProjectLines>& groups, const std::string& project, std
 
 std::string project_lines_text(const ProjectLines& group)
 {
+    // Another DAW's project has no lines (0): it is named alone.
+    if (std::ranges::all_of(group.lines, [](std::size_t line) { return line == 0; })) {
+        return group.project;
+    }
     std::string text = group.project + (group.lines.size() == 1 ? " (line " : " (lines ");
     for (std::size_t i = 0; i < group.lines.size(); ++i) {
         text += (i == 0 ? "" : ", ") + std::to_string(group.lines[i]);

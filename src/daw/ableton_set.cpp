@@ -19,13 +19,6 @@ std::string_view value_of(pugi::xml_node element, const char* name)
     return element.child(name).attribute("Value").value();
 }
 
-void set_if_present(std::optional<std::string>& member, std::string_view text)
-{
-    if (!text.empty()) {
-        member = std::string(text);
-    }
-}
-
 FxReference reference_of(PluginStandard standard, const char* tag)
 {
     FxReference reference;

@@ -101,7 +101,8 @@ std::expected<std::string, std::string> gunzip_bounded(std::string_view bytes, s
             return std::unexpected(std::string("Damaged: the compressed stream ends early"));
         }
         if (result != Z_OK && result != Z_BUF_ERROR) {
-            return std::unexpected(std::string("Damaged: ") + (stream.msg ? stream.msg : "not a gzip stream"));
+            return std::unexpected(std::string("Damaged: ") +
+                                   (stream.msg ? stream.msg : "not a gzip stream"));
         }
     }
     out.resize(filled);

@@ -11,13 +11,6 @@ namespace vireloup {
 
 namespace {
 
-void set_if_present(std::optional<std::string>& member, std::string_view text)
-{
-    if (!text.empty()) {
-        member = std::string(text);
-    }
-}
-
 // A four-character code or a decimal number, as an unsigned decimal number.
 std::optional<std::string> code_or_number(std::string_view text)
 {

@@ -27,6 +27,14 @@ std::string class_id_of_words(const std::array<std::uint32_t, 4>& words);
 // The 32-bit number of a four-character code ("aufx"), or nullopt.
 std::optional<std::uint32_t> four_char_code(std::string_view text);
 
+// Sets `member` to `text` unless the text is empty.
+inline void set_if_present(std::optional<std::string>& member, std::string_view text)
+{
+    if (!text.empty()) {
+        member = std::string(text);
+    }
+}
+
 // A path's last component, after its last '/' or '\' (trailing separators,
 // as a macOS bundle's path may end, passed over).
 std::string_view last_path_component(std::string_view path);

@@ -22,13 +22,6 @@ pugi::xml_node child_with_id(pugi::xml_node element, const char* tag, std::strin
     return {};
 }
 
-void set_if_present(std::optional<std::string>& member, std::string_view text)
-{
-    if (!text.empty()) {
-        member = std::string(text);
-    }
-}
-
 // The VST2 ID inside a "VST" + four-character ID class ID, as a decimal number.
 std::optional<std::string> vst2_id_of(const std::string& hex)
 {

@@ -34,7 +34,8 @@ std::expected<void, std::string> for_each_element(pugi::xml_node root, Visit&& v
         }
         if (descend && node.first_child()) {
             if (++depth > xml_depth_limit) {
-                return std::unexpected("XML nested deeper than " + std::to_string(xml_depth_limit) + " levels");
+                return std::unexpected("XML nested deeper than " + std::to_string(xml_depth_limit) +
+                                       " levels");
             }
             node = node.first_child();
             continue;

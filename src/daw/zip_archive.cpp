@@ -120,11 +120,13 @@ std::expected<void, std::string> ZipArchive::for_each_name(const std::function<b
     std::string name;
     for (std::size_t seen = 0; result == UNZ_OK; ++seen) {
         if (seen == entry_limit) {
-            return std::unexpected("More than " + std::to_string(entry_limit) + " entries in the ZIP archive");
+            return std::unexpected("More than " + std::to_string(entry_limit) +
+                                   " entries in the ZIP archive");
         }
         unz_file_info64 info{};
         char buffer[1024];
-        if (unzGetCurrentFileInfo64(state_->zip, &info, buffer, sizeof buffer, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(state_->zip, &info, buffer, sizeof buffer, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
             return std::unexpected(std::string(damaged_directory));
         }
         name.assign(buffer, std::min<std::size_t>(info.size_filename, sizeof buffer));

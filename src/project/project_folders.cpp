@@ -1,6 +1,7 @@
 #include "project/project_folders.hpp"
 
 #include "common/folder_walk.hpp"
+#include "daw/daw_project.hpp"
 
 #include <algorithm>
 #include <array>
@@ -84,7 +85,8 @@ bool is_project_file_name(std::string_view name, bool with_templates)
 {
     return ends_with_ignoring_case(name, ".rpp") ||
            (with_templates &&
-            (ends_with_ignoring_case(name, ".rtracktemplate") || ends_with_ignoring_case(name, ".rfxchain")));
+            (ends_with_ignoring_case(name, ".rtracktemplate") || ends_with_ignoring_case(name, ".rfxchain") ||
+             daw_project_format(name).has_value()));
 }
 
 bool is_timestamped_backup_name(std::string_view name)
@@ -112,8 +114,9 @@ ProjectFolderListing list_project_folder(const std::string& folder, bool with_te
                 return WalkStep::go_on;
             }
             std::string path = joined(folder, entry.relative_path());
-            if (equals_ignoring_case(last_component(entry.folder_path()), "backups") &&
-                is_timestamped_backup_name(entry.name())) {
+            if ((equals_ignoring_case(last_component(entry.folder_path()), "backups") &&
+                 is_timestamped_backup_name(entry.name())) ||
+                (with_templates && is_daw_backup(entry.relative_path()))) {
                 listing.skipped_backups.push_back(std::move(path));
                 return WalkStep::go_on;
             }

@@ -12,8 +12,11 @@ namespace vireloup {
 // The Reaper projects below a folder, as a user means "every project in my
 // library": files named *.rpp in any letter case, at any depth, found by the
 // shared folder walk (links to folders are not entered; a folder below that
-// cannot be opened or listed is passed over and named). With `with_templates`, track templates
-// (*.RTrackTemplate) and FX chains (*.RfxChain) are taken too, in any letter case.
+// cannot be opened or listed is passed over and named). With `with_templates` (the files
+// mode's kinds), track templates (*.RTrackTemplate), FX chains (*.RfxChain) and the
+// projects of other DAWs (daw/daw_project.hpp: .als, .dawproject, .song, .flp, .cpr,
+// .npr) are taken too, in any letter case; the copies those DAWs make themselves
+// (is_daw_backup) are left out as backups.
 //
 // Reaper's own copies are left out: its backups and autosaves end in
 // .rpp-bak and are never taken; a file named like a timestamped backup
