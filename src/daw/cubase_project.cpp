@@ -21,7 +21,11 @@ namespace {
 // naming its kind, followed by the list "Plugin": "Plugin UID" (a list
 // holding the text "GUID", its class ID in 32 hex digits) and the text
 // "Plugin Name". The channel EQ comes as such a record too ("VstCtrlEQ");
-// the panner and the input filter come in records of other kinds. A VST2
+// the panner (after its "Default DownmixPan UID") and the input filter
+// (first in the list "InputFilter") come as a "Plugin UID" and "Plugin
+// Name" of their own. Any other "Plugin UID" is taken for a plug-in too: a
+// built-in device of a kind not known here is then listed as missing, where
+// leaving out a plug-in would let it count as unused. A VST2
 // plug-in has the class ID "VST", its four-character ID and the first nine
 // letters of its lower-cased name, the one Reaper writes in a VST2 line's
 // "<...>"; it is no VST3 class ID.
@@ -103,9 +107,28 @@ struct Record {
     std::size_t end = 0;
 };
 
+// The class ID and name that follow a "Plugin UID" list at the cursor.
+bool read_plugin_uid(Attributes& attributes, Record& record)
+{
+    if (!attributes.expect("Plugin UID", type_list) || !attributes.list_header() ||
+        !attributes.expect("GUID", type_text)) {
+        return false;
+    }
+    const auto class_id = attributes.text();
+    if (!class_id) {
+        return false;
+    }
+    record.class_id = *class_id;
+    if (attributes.expect("Plugin Name", type_text)) {
+        record.name = attributes.text();
+    }
+    record.end = attributes.at();
+    return true;
+}
+
 // The record whose "Plugin isA" attribute starts at `at`; nothing when it is
-// not of the form above.
-std::optional<Record> read_record(std::string_view bytes, std::size_t at)
+// not of the form above. `uid_at` is where its "Plugin UID" starts.
+std::optional<Record> read_record(std::string_view bytes, std::size_t at, std::size_t& uid_at)
 {
     Attributes attributes(bytes, at);
     Record record;
@@ -113,22 +136,31 @@ std::optional<Record> read_record(std::string_view bytes, std::size_t at)
         return std::nullopt;
     }
     const auto kind = attributes.text();
-    if (!kind || !attributes.expect("Plugin", type_list) || !attributes.list_header() ||
-        !attributes.expect("Plugin UID", type_list) || !attributes.list_header() ||
-        !attributes.expect("GUID", type_text)) {
-        return std::nullopt;
-    }
-    const auto class_id = attributes.text();
-    if (!class_id) {
+    if (!kind || !attributes.expect("Plugin", type_list) || !attributes.list_header()) {
         return std::nullopt;
     }
     record.kind = *kind;
-    record.class_id = *class_id;
-    if (attributes.expect("Plugin Name", type_text)) {
-        record.name = attributes.text();
+    uid_at = attributes.at();
+    if (!read_plugin_uid(attributes, record)) {
+        return std::nullopt;
     }
-    record.end = attributes.at();
     return record;
+}
+
+// Whether the "Plugin UID" at `at` is the panner's or the input filter's.
+bool is_built_in_uid(std::string_view bytes, std::size_t at)
+{
+    constexpr std::size_t panner_within = 128;
+    const std::string_view before = bytes.substr(0, at);
+    const std::string_view near = before.substr(before.size() - std::min(before.size(), panner_within));
+    if (near.find("Default DownmixPan UID") != std::string_view::npos) {
+        return true;
+    }
+    // The input filter's "Plugin UID" opens the list "InputFilter" (its name,
+    // then the list's type, 2 bytes and count).
+    constexpr std::string_view filter("\0\0\0\x0cInputFilter\0\0\x02", 18);
+    return before.size() >= filter.size() + 6 &&
+           before.substr(before.size() - 6 - filter.size(), filter.size()) == filter;
 }
 
 std::string upper_hex(std::string_view digits)
@@ -182,19 +214,43 @@ read_cubase_project_references(std::string_view file_bytes)
         return std::unexpected(std::string(
             "A project of Cubase SX or older (no version record): its plug-in records are not read"));
     }
+    // Each "Plugin isA" record, and each "Plugin UID" outside one, in the
+    // file's order.
     std::vector<FxReference> references;
-    constexpr std::string_view marker("\0\0\0\x0bPlugin isA\0", 15);
-    for (std::size_t at = file_bytes.find(marker); at != std::string_view::npos;
-         at = file_bytes.find(marker, at + 1)) {
-        const std::optional<Record> record = read_record(file_bytes, at);
-        if (!record) {
-            return std::unexpected("Cubase project: the plug-in record at byte " + std::to_string(at) +
-                                   " is of a form not read");
+    constexpr std::string_view kind_marker("\0\0\0\x0bPlugin isA\0", 15);
+    constexpr std::string_view uid_marker("\0\0\0\x0bPlugin UID\0", 15);
+    std::size_t next_kind = file_bytes.find(kind_marker);
+    std::size_t next_uid = file_bytes.find(uid_marker);
+    while (next_kind != std::string_view::npos || next_uid != std::string_view::npos) {
+        const std::size_t at = std::min(next_kind, next_uid);
+        Record record;
+        if (at == next_kind) {
+            std::size_t uid_at = 0;
+            const std::optional<Record> read = read_record(file_bytes, at, uid_at);
+            if (!read) {
+                return std::unexpected("Cubase project: the plug-in record at byte " + std::to_string(at) +
+                                       " is of a form not read");
+            }
+            record = *read;
+            next_kind = file_bytes.find(kind_marker, at + 1);
+            if (next_uid == uid_at) {
+                next_uid = file_bytes.find(uid_marker, uid_at + 1);
+            }
+            if (std::ranges::find(built_in_kinds, record.kind) != std::end(built_in_kinds)) {
+                continue;
+            }
+        } else {
+            next_uid = file_bytes.find(uid_marker, at + 1);
+            if (is_built_in_uid(file_bytes, at)) {
+                continue;
+            }
+            Attributes attributes(file_bytes, at);
+            if (!read_plugin_uid(attributes, record)) {
+                return std::unexpected("Cubase project: the plug-in record at byte " + std::to_string(at) +
+                                       " is of a form not read");
+            }
         }
-        if (std::ranges::find(built_in_kinds, record->kind) != std::end(built_in_kinds)) {
-            continue;
-        }
-        auto reference = reference_of(*record, at);
+        auto reference = reference_of(record, at);
         if (!reference) {
             return std::unexpected(reference.error());
         }

@@ -59,11 +59,15 @@ std::vector<std::string> read(const std::string& bytes)
 
 TEST(CubaseProject, ReadsEveryRecordKindAndIdForm)
 {
-    // A panner and an input filter come in records of other kinds.
+    // The panner and the input filter: a "Plugin UID" of their own.
     const std::string others =
-        list("Default DownmixPan UID", 1) + text("GUID", "44E1149EDB3E4387BDD827FEA3A39EE7") +
-        text("Plugin Name", "Standard Panner") + text("Type", "InputFilter") + list("Plugin UID", 1) +
+        list("Default DownmixPan UID", 1) + text("GUID", "4A18B5A88A6B44D4B78F6E2FCC4746A2") +
+        list("Plugin UID", 1) + text("GUID", "44E1149EDB3E4387BDD827FEA3A39EE7") +
+        text("Plugin Name", "Standard Panner") + list("InputFilter", 17) + list("Plugin UID", 1) +
         text("GUID", "D56B9C6CA4F946018EED73EB83A74B58") + text("Plugin Name", "Input Filter");
+    // Any other "Plugin UID" is taken for a plug-in.
+    const std::string unknown_kind =
+        list("Some Device", 3) + list("Plugin UID", 1) + text("GUID", "0123456789ABCDEF0123456789ABCDEF");
     const std::string records =
         others + plugin("VstCtrlInternalEffect", "abcdef019182faeb4170736441677368", "Ample Guitar SH") +
         plugin("VstCtrlEQ", "297BA567D83144E1AE921DEF07B41156", "EQ") +
