@@ -92,8 +92,11 @@ std::optional<std::uint32_t> vst2_id_of(std::string_view class_id_bytes)
     if (!class_id_bytes.starts_with("VST")) {
         return std::nullopt;
     }
+    // The name's bytes, lower-cased byte by byte: no ASCII capital, no
+    // control character; NUL after a short name.
     for (const char c : class_id_bytes.substr(7)) {
-        if (c != '\0' && (c < ' ' || c > '~' || (c >= 'A' && c <= 'Z'))) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte != 0 && (byte < 0x20 || byte == 0x7f || (c >= 'A' && c <= 'Z'))) {
             return std::nullopt;
         }
     }
