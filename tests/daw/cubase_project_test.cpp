@@ -82,12 +82,17 @@ TEST(CubaseProject, ReadsEveryRecordKindAndIdForm)
         read(project(good + plugin("VstCtrlInsertEffect", "5653546779416467636C697000000000", "GClip") +
                      // "VST" and upper-case letters after the ID: a VST3 class ID.
                      plugin("Another Kind", "5653544142434441424344454647484A", "") +
-                     plugin("VstCtrlInternalEffect", "5B6D6402C5F74C35B3BE88ADF7FC7D27", "Caf\xe9"))),
+                     plugin("VstCtrlInternalEffect", "5B6D6402C5F74C35B3BE88ADF7FC7D27", "Caf\xe9") +
+                     // A name beyond ASCII, a short one padded with NULs.
+                     plugin("VstCtrlInternalEffect", "56535441626364636166E90000000000", "Caf\xc3\xa9") +
+                     unknown_kind)),
         ElementsAre("vst3|Ample Guitar SH|-|-|-|-|ABCDEF019182FAEB4170736441677368",
                     "vst2|Superior Drummer 3|-|-|1396978529|565354534433617375706572696F7220|-",
                     "vst2|GClip|-|-|1735999844|5653546779416467636C697000000000|-",
                     "vst3|-|-|-|-|-|5653544142434441424344454647484A",
-                    "vst3|Caf\xc3\xa9|-|-|-|-|5B6D6402C5F74C35B3BE88ADF7FC7D27"));
+                    "vst3|Caf\xc3\xa9|-|-|-|-|5B6D6402C5F74C35B3BE88ADF7FC7D27",
+                    "vst2|Caf\xc3\xa9|-|-|1096967012|56535441626364636166E90000000000|-",
+                    "vst3|-|-|-|-|-|0123456789ABCDEF0123456789ABCDEF"));
     const auto references = read_cubase_project_references(project(good));
     ASSERT_TRUE(references);
     ASSERT_EQ(references->size(), 2U);
