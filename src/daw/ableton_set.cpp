@@ -2,6 +2,7 @@
 
 #include "daw/bounded_inflate.hpp"
 #include "daw/plugin_ids.hpp"
+#include "daw/reader_result.hpp"
 #include "daw/xml_document.hpp"
 
 #include <array>
@@ -95,14 +96,16 @@ FxReference au_reference(pugi::xml_node info)
     return reference;
 }
 
-// The text of the set: decompressed, or as it is when it is XML already.
-std::expected<std::string, std::string> set_text(std::string_view bytes)
+// The text of the set into `text`: decompressed, or as it is when it is XML
+// already. The reason when neither.
+std::string set_text(std::string_view bytes, std::string& text)
 {
     if (bytes.empty()) {
-        return std::unexpected(std::string("Empty file"));
+        return "Empty file";
     }
     if (looks_gzip(bytes)) {
-        return gunzip_bounded(bytes);
+        std::string error;
+        return gunzip_bounded(bytes, decompressed_size_limit, text, error) ? std::string() : error;
     }
     std::string_view rest = bytes;
     if (rest.starts_with("\xEF\xBB\xBF")) {
@@ -110,9 +113,10 @@ std::expected<std::string, std::string> set_text(std::string_view bytes)
     }
     const auto first = rest.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos || rest[first] != '<') {
-        return std::unexpected(std::string("Not an Ableton Live set: neither gzip-compressed nor XML"));
+        return "Not an Ableton Live set: neither gzip-compressed nor XML";
     }
-    return std::string(bytes);
+    text.assign(bytes);
+    return {};
 }
 
 // The major Live version of MinorVersion ("11.0_433" -> 11), or nullopt.
@@ -129,29 +133,27 @@ std::optional<int> live_version(std::string_view minor_version)
 
 } // namespace
 
-std::expected<std::vector<FxReference>, std::string> read_ableton_set_references(std::string_view file_bytes)
+std::string read_ableton_set(std::string_view file_bytes, std::vector<FxReference>& references)
 {
-    auto text = set_text(file_bytes);
-    if (!text) {
-        return std::unexpected(std::move(text.error()));
+    std::string text;
+    if (std::string error = set_text(file_bytes, text); !error.empty()) {
+        return error;
     }
     pugi::xml_document document;
-    if (auto parsed = parse_xml_in_place(document, *text); !parsed) {
-        return std::unexpected(std::move(parsed.error()));
+    std::string error;
+    if (!parse_xml_in_place(document, text, error)) {
+        return error;
     }
     const pugi::xml_node root = document.document_element();
     if (std::string_view(root.name()) != "Ableton") {
-        return std::unexpected("Not an Ableton Live set: its root element is <" + std::string(root.name()) +
-                               ">");
+        return "Not an Ableton Live set: its root element is <" + std::string(root.name()) + ">";
     }
     const std::string_view minor_version = attribute_text(root, "MinorVersion");
     const std::optional<int> version = live_version(minor_version);
     if (!version || *version < 8 || *version > 12) {
-        return std::unexpected("Unknown Ableton Live version \"" + std::string(minor_version) +
-                               "\" (Live 8 to 12 are read)");
+        return "Unknown Ableton Live version \"" + std::string(minor_version) + "\" (Live 8 to 12 are read)";
     }
-    std::vector<FxReference> references;
-    auto walked = for_each_element(root, [&references](pugi::xml_node element) {
+    const auto visit = [&references](pugi::xml_node element) {
         if (std::string_view(element.name()) != "PluginDesc") {
             return true;
         }
@@ -166,11 +168,18 @@ std::expected<std::vector<FxReference>, std::string> read_ableton_set_references
             }
         }
         return false;
-    });
-    if (!walked) {
-        return std::unexpected(std::move(walked.error()));
+    };
+    if (!for_each_element(root, visit, error)) {
+        return error;
     }
-    return references;
+    return {};
 }
+
+#ifdef __cpp_lib_expected
+ReaderResult read_ableton_set_references(std::string_view file_bytes)
+{
+    return reader_result(read_ableton_set, file_bytes);
+}
+#endif
 
 } // namespace vireloup

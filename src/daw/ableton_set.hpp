@@ -29,6 +29,11 @@ namespace vireloup {
 // Live's own devices and Max for Live devices are not plug-ins and give
 // nothing. Decompression stops at decompressed_size_limit, nesting at
 // xml_depth_limit.
+#ifdef __cpp_lib_expected
 std::expected<std::vector<FxReference>, std::string> read_ableton_set_references(std::string_view file_bytes);
+#endif
+
+// The same, as the fuzz target calls it (daw/reader_result.hpp).
+std::string read_ableton_set(std::string_view file_bytes, std::vector<FxReference>& references);
 
 } // namespace vireloup

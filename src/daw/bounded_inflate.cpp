@@ -58,21 +58,29 @@ bool looks_gzip(std::string_view bytes) noexcept
            static_cast<unsigned char>(bytes[1]) == 0x8b;
 }
 
-std::expected<std::string, std::string> gunzip_bounded(std::string_view bytes, std::size_t limit)
+bool gunzip_bounded(std::string_view bytes, std::size_t limit, std::string& out, std::string& error)
 {
+    const auto fail = [&error](std::string reason) {
+        error = std::move(reason);
+        return false;
+    };
     Inflater inflater;
     if (!inflater.open()) {
-        return std::unexpected(std::string("Cannot start decompressing"));
+        return fail("Cannot start decompressing");
     }
     z_stream& stream = inflater.stream();
-    std::string out;
-    out.resize(std::min(limit, std::max<std::size_t>(trailer_size(bytes) + 1, std::size_t{1} << 16)));
+    // The trailer's size is only believed as far as deflate can reach
+    // (about 1032 bytes out per byte in), so that a few hostile bytes claim
+    // no large buffer.
+    const std::size_t reachable = bytes.size() < limit / 1032 ? bytes.size() * 1032 : limit;
+    out.resize(
+        std::min({limit, reachable, std::max<std::size_t>(trailer_size(bytes) + 1, std::size_t{1} << 16)}));
     std::size_t filled = 0;
     std::size_t offset = 0;
     for (;;) {
         if (filled == out.size()) {
             if (out.size() >= limit) {
-                return std::unexpected(too_large_decompressed(limit));
+                return fail(too_large_decompressed(limit));
             }
             out.resize(std::min(limit, out.size() * 2));
         }
@@ -92,21 +100,20 @@ std::expected<std::string, std::string> gunzip_bounded(std::string_view bytes, s
                 break;
             }
             if (!looks_gzip(bytes.substr(offset))) {
-                return std::unexpected(std::string("Damaged: data after the end of the compressed stream"));
+                return fail("Damaged: data after the end of the compressed stream");
             }
             inflateReset(&stream);
             continue;
         }
         if (result == Z_BUF_ERROR && stream.avail_in == 0 && offset == bytes.size()) {
-            return std::unexpected(std::string("Damaged: the compressed stream ends early"));
+            return fail("Damaged: the compressed stream ends early");
         }
         if (result != Z_OK && result != Z_BUF_ERROR) {
-            return std::unexpected(std::string("Damaged: ") +
-                                   (stream.msg ? stream.msg : "not a gzip stream"));
+            return fail(std::string("Damaged: ") + (stream.msg ? stream.msg : "not a gzip stream"));
         }
     }
     out.resize(filled);
-    return out;
+    return true;
 }
 
 } // namespace vireloup

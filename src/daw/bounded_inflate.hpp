@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <string>
 #include <string_view>
 
@@ -18,11 +17,12 @@ std::string too_large_decompressed(std::size_t limit);
 // True when the bytes begin with gzip's magic number.
 bool looks_gzip(std::string_view bytes) noexcept;
 
-// The whole decompressed contents of a gzip file (several members are read
-// one after the other, as gzip itself does), or why not: "damaged" with
-// zlib's reason, "ends early", or too_large_decompressed when the contents
-// would pass `limit`. Time linear in the output.
-std::expected<std::string, std::string> gunzip_bounded(std::string_view bytes,
-                                                       std::size_t limit = decompressed_size_limit);
+// The whole decompressed contents of a gzip file into `out` (several
+// members are read one after the other, as gzip itself does); false with
+// the reason in `error` when not: "Damaged" with zlib's reason, "ends
+// early", or too_large_decompressed when the contents would pass `limit`.
+// Time linear in the output. (No std::expected in this folder's inner
+// functions, so that the fuzz targets build with clang 14.)
+bool gunzip_bounded(std::string_view bytes, std::size_t limit, std::string& out, std::string& error);
 
 } // namespace vireloup

@@ -1,9 +1,11 @@
 #include "daw/dawproject.hpp"
 
 #include "daw/plugin_ids.hpp"
+#include "daw/reader_result.hpp"
 #include "daw/xml_document.hpp"
 #include "daw/zip_archive.hpp"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -86,51 +88,55 @@ std::optional<FxReference> reference_of(pugi::xml_node element)
 
 } // namespace
 
-std::expected<std::vector<FxReference>, std::string> read_dawproject_references(std::string_view file_bytes)
+std::string read_dawproject(std::string_view file_bytes, std::vector<FxReference>& references)
 {
     if (file_bytes.empty()) {
-        return std::unexpected(std::string("Empty file"));
+        return "Empty file";
     }
-    auto archive = ZipArchive::open(file_bytes);
+    std::string error;
+    const std::unique_ptr<ZipArchive> archive = ZipArchive::open(file_bytes, error);
     if (!archive) {
-        return std::unexpected("Not a DAWproject file: " + archive.error());
+        return "Not a DAWproject file: " + error;
     }
     if (!archive->has_entry("project.xml")) {
         if (archive->has_entry("project.json")) {
-            return std::unexpected(
-                std::string("A DAWproject draft (project.json) from before version 1.0, which "
-                            "is not read"));
+            return "A DAWproject draft (project.json) from before version 1.0, which is not read";
         }
-        return std::unexpected(std::string("Not a DAWproject file: the ZIP archive holds no project.xml"));
+        return "Not a DAWproject file: the ZIP archive holds no project.xml";
     }
-    auto text = archive->read("project.xml");
-    if (!text) {
-        return std::unexpected(std::move(text.error()));
+    std::string text;
+    if (!archive->read("project.xml", decompressed_size_limit, text, error)) {
+        return error;
     }
     pugi::xml_document document;
-    if (auto parsed = parse_xml_in_place(document, *text); !parsed) {
-        return std::unexpected("project.xml: " + parsed.error());
+    if (!parse_xml_in_place(document, text, error)) {
+        return "project.xml: " + error;
     }
     const pugi::xml_node root = document.document_element();
     if (std::string_view(root.name()) != "Project") {
-        return std::unexpected("Not a DAWproject file: project.xml's root element is <" +
-                               std::string(root.name()) + ">");
+        return "Not a DAWproject file: project.xml's root element is <" + std::string(root.name()) + ">";
     }
     const std::string_view version = attribute_text(root, "version");
     if (version != "1" && !version.starts_with("1.")) {
-        return std::unexpected("Unknown DAWproject version \"" + std::string(version) + "\" (1.x is read)");
+        return "Unknown DAWproject version \"" + std::string(version) + "\" (1.x is read)";
     }
-    std::vector<FxReference> references;
-    auto walked = for_each_element(root, [&references](pugi::xml_node element) {
+    const auto visit = [&references](pugi::xml_node element) {
         if (auto reference = reference_of(element)) {
             references.push_back(std::move(*reference));
         }
         return true; // a plug-in's own device chain, if any, is read too
-    });
-    if (!walked) {
-        return std::unexpected(std::move(walked.error()));
+    };
+    if (!for_each_element(root, visit, error)) {
+        return error;
     }
-    return references;
+    return {};
 }
+
+#ifdef __cpp_lib_expected
+ReaderResult read_dawproject_references(std::string_view file_bytes)
+{
+    return reader_result(read_dawproject, file_bytes);
+}
+#endif
 
 } // namespace vireloup

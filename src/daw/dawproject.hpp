@@ -26,6 +26,11 @@ namespace vireloup {
 // BuiltinDevice and the typed built-in devices (Equalizer, Compressor...)
 // are the DAW's own and give nothing; a deviceID of another form leaves the
 // ID absent, the name kept.
+#ifdef __cpp_lib_expected
 std::expected<std::vector<FxReference>, std::string> read_dawproject_references(std::string_view file_bytes);
+#endif
+
+// The same, as the fuzz target calls it (daw/reader_result.hpp).
+std::string read_dawproject(std::string_view file_bytes, std::vector<FxReference>& references);
 
 } // namespace vireloup

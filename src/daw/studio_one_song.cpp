@@ -1,9 +1,11 @@
 #include "daw/studio_one_song.hpp"
 
 #include "daw/plugin_ids.hpp"
+#include "daw/reader_result.hpp"
 #include "daw/xml_document.hpp"
 #include "daw/zip_archive.hpp"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,13 +70,14 @@ std::optional<FxReference> slot_reference(pugi::xml_node slot, std::string_view 
     return reference;
 }
 
-std::expected<void, std::string> read_device_file(pugi::xml_document& document, std::string& text,
-                                                  std::vector<FxReference>& references)
+std::string read_device_file(pugi::xml_document& document, std::string& text,
+                             std::vector<FxReference>& references)
 {
-    if (auto parsed = parse_xml_in_place(document, text); !parsed) {
-        return parsed;
+    std::string error;
+    if (!parse_xml_in_place(document, text, error)) {
+        return error;
     }
-    return for_each_element(document, [&references](pugi::xml_node element) {
+    const auto visit = [&references](pugi::xml_node element) {
         const pugi::xml_node uid = child_with_id(element, "UID", "deviceClassID");
         if (uid) {
             if (auto reference = slot_reference(element, attribute_text(uid, "uid"))) {
@@ -82,51 +85,58 @@ std::expected<void, std::string> read_device_file(pugi::xml_document& document, 
             }
         }
         return true; // slots hold slots (chains of a combinator)
-    });
+    };
+    return for_each_element(document, visit, error) ? std::string() : error;
 }
 
 } // namespace
 
-std::expected<std::vector<FxReference>, std::string>
-read_studio_one_song_references(std::string_view file_bytes)
+std::string read_studio_one_song(std::string_view file_bytes, std::vector<FxReference>& references)
 {
     if (file_bytes.empty()) {
-        return std::unexpected(std::string("Empty file"));
+        return "Empty file";
     }
-    auto archive = ZipArchive::open(file_bytes);
+    std::string error;
+    const std::unique_ptr<ZipArchive> archive = ZipArchive::open(file_bytes, error);
     if (!archive) {
-        return std::unexpected("Not a Studio One song: " + archive.error());
+        return "Not a Studio One song: " + error;
     }
     if (!archive->has_entry("metainfo.xml") && !archive->has_entry("Song/song.xml")) {
-        return std::unexpected(
-            std::string("Not a Studio One song: the ZIP archive holds neither metainfo.xml nor "
-                        "Song/song.xml"));
+        return "Not a Studio One song: the ZIP archive holds neither metainfo.xml nor Song/song.xml";
     }
     std::vector<std::string> device_files;
-    auto listed = archive->for_each_name([&device_files](std::string_view name) {
-        if (name.starts_with("Devices/") && name.ends_with(".xml") &&
-            name.find('/', 8) == std::string_view::npos) {
-            device_files.emplace_back(name);
-        }
-        return true;
-    });
+    const auto listed = archive->for_each_name(
+        [&device_files](std::string_view name) {
+            if (name.starts_with("Devices/") && name.ends_with(".xml") &&
+                name.find('/', 8) == std::string_view::npos) {
+                device_files.emplace_back(name);
+            }
+            return true;
+        },
+        error);
     if (!listed) {
-        return std::unexpected(std::move(listed.error()));
+        return error;
     }
-    std::vector<FxReference> references;
     std::size_t budget = decompressed_size_limit;
     for (const std::string& name : device_files) {
-        auto text = archive->read(name, budget);
-        if (!text) {
-            return std::unexpected(std::move(text.error()));
+        std::string text;
+        if (!archive->read(name, budget, text, error)) {
+            return error;
         }
-        budget -= text->size();
+        budget -= text.size();
         pugi::xml_document document;
-        if (auto read = read_device_file(document, *text, references); !read) {
-            return std::unexpected(name + ": " + read.error());
+        if (std::string failure = read_device_file(document, text, references); !failure.empty()) {
+            return name + ": " + failure;
         }
     }
-    return references;
+    return {};
 }
+
+#ifdef __cpp_lib_expected
+ReaderResult read_studio_one_song_references(std::string_view file_bytes)
+{
+    return reader_result(read_studio_one_song, file_bytes);
+}
+#endif
 
 } // namespace vireloup

@@ -28,7 +28,12 @@ namespace vireloup {
 //   anything else, or no class information: standard Unstated, with the
 //                 class ID as vst3_guid and the name of deviceData.
 // Song/song.xml repeats some class information and is not read.
+#ifdef __cpp_lib_expected
 std::expected<std::vector<FxReference>, std::string>
 read_studio_one_song_references(std::string_view file_bytes);
+#endif
+
+// The same, as the fuzz target calls it (daw/reader_result.hpp).
+std::string read_studio_one_song(std::string_view file_bytes, std::vector<FxReference>& references);
 
 } // namespace vireloup

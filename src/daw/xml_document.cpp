@@ -2,7 +2,7 @@
 
 namespace vireloup {
 
-std::expected<void, std::string> parse_xml_in_place(pugi::xml_document& document, std::string& text)
+bool parse_xml_in_place(pugi::xml_document& document, std::string& text, std::string& error)
 {
     // Entities and character references are replaced; end-of-line
     // normalisation, comments and processing instructions are not needed.
@@ -10,13 +10,15 @@ std::expected<void, std::string> parse_xml_in_place(pugi::xml_document& document
     const pugi::xml_parse_result result =
         document.load_buffer_inplace(text.data(), text.size(), options, pugi::encoding_auto);
     if (!result) {
-        return std::unexpected("Damaged XML: " + std::string(result.description()) + " at byte " +
-                               std::to_string(result.offset));
+        error =
+            "Damaged XML: " + std::string(result.description()) + " at byte " + std::to_string(result.offset);
+        return false;
     }
     if (!document.document_element()) {
-        return std::unexpected(std::string("Damaged XML: no root element"));
+        error = "Damaged XML: no root element";
+        return false;
     }
-    return {};
+    return true;
 }
 
 } // namespace vireloup

@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
-#include <expected>
 #include <string>
 #include <string_view>
 
@@ -16,14 +15,13 @@ inline constexpr std::size_t xml_depth_limit = 1024;
 // Parses `text` in place into `document` (pugixml: element names are taken
 // as written, so an undeclared prefix or a name holding "::" is no error),
 // or says why the text is no well-formed XML, with the byte where it stops
-// being one. `text` must outlive the document.
-std::expected<void, std::string> parse_xml_in_place(pugi::xml_document& document, std::string& text);
+// being one, in `error` (false). `text` must outlive the document.
+bool parse_xml_in_place(pugi::xml_document& document, std::string& text, std::string& error);
 
 // Visits every element below `root` in document order, without recursion:
-// `visit(element)` returns true to look inside it. An error when the
-// nesting passes xml_depth_limit.
-template <typename Visit>
-std::expected<void, std::string> for_each_element(pugi::xml_node root, Visit&& visit)
+// `visit(element)` returns true to look inside it. False, with the reason
+// in `error`, when the nesting passes xml_depth_limit.
+template <typename Visit> bool for_each_element(pugi::xml_node root, Visit&& visit, std::string& error)
 {
     std::size_t depth = 0;
     pugi::xml_node node = root.first_child();
@@ -34,8 +32,8 @@ std::expected<void, std::string> for_each_element(pugi::xml_node root, Visit&& v
         }
         if (descend && node.first_child()) {
             if (++depth > xml_depth_limit) {
-                return std::unexpected("XML nested deeper than " + std::to_string(xml_depth_limit) +
-                                       " levels");
+                error = "XML nested deeper than " + std::to_string(xml_depth_limit) + " levels";
+                return false;
             }
             node = node.first_child();
             continue;
@@ -49,7 +47,7 @@ std::expected<void, std::string> for_each_element(pugi::xml_node root, Visit&& v
         }
         node = node.next_sibling();
     }
-    return {};
+    return true;
 }
 
 // The element's attribute as text; empty when it has none.

@@ -87,14 +87,13 @@ struct ZipArchive::State {
 };
 
 ZipArchive::ZipArchive(std::unique_ptr<State> state) : state_(std::move(state)) {}
-ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
-ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
 ZipArchive::~ZipArchive() = default;
 
-std::expected<ZipArchive, std::string> ZipArchive::open(std::string_view bytes)
+std::unique_ptr<ZipArchive> ZipArchive::open(std::string_view bytes, std::string& error)
 {
     if (bytes.size() < 4 || bytes.substr(0, 2) != "PK") {
-        return std::unexpected(std::string("Not a ZIP archive"));
+        error = "Not a ZIP archive";
+        return nullptr;
     }
     auto state = std::make_unique<State>();
     state->file.bytes = bytes;
@@ -109,36 +108,40 @@ std::expected<ZipArchive, std::string> ZipArchive::open(std::string_view bytes)
     functions.opaque = &state->file;
     state->zip = unzOpen2_64("memory", &functions);
     if (!state->zip) {
-        return std::unexpected(std::string("Damaged ZIP archive: its directory is not found"));
+        error = "Damaged ZIP archive: its directory is not found";
+        return nullptr;
     }
-    return ZipArchive(std::move(state));
+    return std::make_unique<ZipArchive>(std::move(state));
 }
 
-std::expected<void, std::string> ZipArchive::for_each_name(const std::function<bool(std::string_view)>& visit)
+bool ZipArchive::for_each_name(const std::function<bool(std::string_view)>& visit, std::string& error)
 {
+    const auto fail = [&error](std::string reason) {
+        error = std::move(reason);
+        return false;
+    };
     int result = unzGoToFirstFile(state_->zip);
     std::string name;
     for (std::size_t seen = 0; result == UNZ_OK; ++seen) {
         if (seen == entry_limit) {
-            return std::unexpected("More than " + std::to_string(entry_limit) +
-                                   " entries in the ZIP archive");
+            return fail("More than " + std::to_string(entry_limit) + " entries in the ZIP archive");
         }
         unz_file_info64 info{};
         char buffer[1024];
         if (unzGetCurrentFileInfo64(state_->zip, &info, buffer, sizeof buffer, nullptr, 0, nullptr, 0) !=
             UNZ_OK) {
-            return std::unexpected(std::string(damaged_directory));
+            return fail(damaged_directory);
         }
         name.assign(buffer, std::min<std::size_t>(info.size_filename, sizeof buffer));
         if (!visit(name)) {
-            return {};
+            return true;
         }
         result = unzGoToNextFile(state_->zip);
     }
     if (result != UNZ_END_OF_LIST_OF_FILE) {
-        return std::unexpected(std::string(damaged_directory));
+        return fail(damaged_directory);
     }
-    return {};
+    return true;
 }
 
 bool ZipArchive::has_entry(std::string_view name)
@@ -147,29 +150,37 @@ bool ZipArchive::has_entry(std::string_view name)
     return terminated.size() == name.size() && unzLocateFile(state_->zip, terminated.c_str(), 1) == UNZ_OK;
 }
 
-std::expected<std::string, std::string> ZipArchive::read(std::string_view name, std::size_t limit)
+bool ZipArchive::read(std::string_view name, std::size_t limit, std::string& out, std::string& error)
 {
+    const auto fail = [&error](std::string reason) {
+        error = std::move(reason);
+        return false;
+    };
     const std::string terminated(name);
     const std::string quoted = "\"" + terminated + "\"";
     if (unzLocateFile(state_->zip, terminated.c_str(), 1) != UNZ_OK) {
-        return std::unexpected("The ZIP archive holds no " + quoted);
+        return fail("The ZIP archive holds no " + quoted);
     }
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(state_->zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        return std::unexpected(std::string(damaged_directory));
+        return fail(damaged_directory);
     }
     if ((info.flag & 1) != 0) {
-        return std::unexpected(quoted + " is encrypted");
+        return fail(quoted + " is encrypted");
     }
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
-        return std::unexpected(quoted + " is compressed by a method other than deflate (" +
-                               std::to_string(info.compression_method) + ")");
+        return fail(quoted + " is compressed by a method other than deflate (" +
+                    std::to_string(info.compression_method) + ")");
     }
     if (unzOpenCurrentFile(state_->zip) != UNZ_OK) {
-        return std::unexpected("Damaged ZIP archive: " + quoted + " cannot be opened");
+        return fail("Damaged ZIP archive: " + quoted + " cannot be opened");
     }
-    std::string out;
-    out.resize(static_cast<std::size_t>(std::min<ZPOS64_T>(info.uncompressed_size, limit)));
+    // The stated size is only believed as far as the method can reach from
+    // the compressed bytes, so that a few hostile bytes claim no large buffer.
+    const ZPOS64_T reachable = info.compression_method == 0
+                                   ? info.compressed_size
+                                   : std::min<ZPOS64_T>(info.compressed_size, limit) * 1032;
+    out.resize(static_cast<std::size_t>(std::min<ZPOS64_T>({info.uncompressed_size, reachable, limit})));
     std::size_t filled = 0;
     int got = 0;
     for (;;) {
@@ -177,7 +188,7 @@ std::expected<std::string, std::string> ZipArchive::read(std::string_view name, 
             // One byte more than allowed tells a stream that goes on.
             if (out.size() > limit) {
                 unzCloseCurrentFile(state_->zip);
-                return std::unexpected(too_large_decompressed(limit));
+                return fail(too_large_decompressed(limit));
             }
             out.resize(std::min(limit + 1, std::max<std::size_t>(out.size() * 2, 1 << 16)));
         }
@@ -190,13 +201,13 @@ std::expected<std::string, std::string> ZipArchive::read(std::string_view name, 
     }
     const int closed = unzCloseCurrentFile(state_->zip);
     if (got < 0 || closed == UNZ_CRCERROR) {
-        return std::unexpected("Damaged ZIP archive: " + quoted + " cannot be decompressed");
+        return fail("Damaged ZIP archive: " + quoted + " cannot be decompressed");
     }
     if (closed != UNZ_OK) {
-        return std::unexpected("Damaged ZIP archive: " + quoted + " is not whole");
+        return fail("Damaged ZIP archive: " + quoted + " is not whole");
     }
     out.resize(filled);
-    return out;
+    return true;
 }
 
 } // namespace vireloup

@@ -3,7 +3,6 @@
 #include "daw/bounded_inflate.hpp"
 
 #include <cstddef>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,26 +19,29 @@ public:
     // The most entries looked at: 200,000.
     static constexpr std::size_t entry_limit = 200'000;
 
-    // Opens the archive, or says why it is not one ("Not a ZIP archive").
-    static std::expected<ZipArchive, std::string> open(std::string_view bytes);
+    // Opens the archive; null with the reason in `error` when it is none
+    // ("Not a ZIP archive", "Damaged ZIP archive: ...").
+    static std::unique_ptr<ZipArchive> open(std::string_view bytes, std::string& error);
 
-    ZipArchive(ZipArchive&&) noexcept;
-    ZipArchive& operator=(ZipArchive&&) noexcept;
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
     ~ZipArchive();
 
     // Calls `visit` with each entry's name in directory order; stops when it
-    // returns false. An error when the directory is damaged or too long.
-    std::expected<void, std::string> for_each_name(const std::function<bool(std::string_view name)>& visit);
+    // returns false. False with the reason in `error` when the directory is
+    // damaged or too long.
+    bool for_each_name(const std::function<bool(std::string_view name)>& visit, std::string& error);
 
-    // The contents of the entry named exactly `name` (nullopt-like error
-    // "missing" is told apart by has_entry), decompressed within `limit`.
-    std::expected<std::string, std::string> read(std::string_view name,
-                                                 std::size_t limit = decompressed_size_limit);
+    // The contents of the entry named exactly `name` into `out`,
+    // decompressed within `limit`; false with the reason in `error` (a
+    // missing entry, encryption, another method, damage, the limit).
+    bool read(std::string_view name, std::size_t limit, std::string& out, std::string& error);
     bool has_entry(std::string_view name);
 
-private:
     struct State;
     explicit ZipArchive(std::unique_ptr<State> state);
+
+private:
     std::unique_ptr<State> state_;
 };
 

@@ -20,6 +20,11 @@ TEST(NameFilters, TypeListsOfTheWindow)
               (QStringList{"Reaper files (*.rpp)", "All files (*.*)"}));
     EXPECT_EQ(name_filters(session_file_types(), Platform::Linux),
               (QStringList{"VRL files (*.vrl)", "All files (*)"}));
+    EXPECT_EQ(name_filters(files_mode_project_file_types(), Platform::Windows),
+              (QStringList{"All projects (*.rpp *.als *.dawproject *.song *.flp *.cpr *.npr)",
+                           "Reaper files (*.rpp)",
+                           "Projects of other DAWs (*.als *.dawproject *.song *.flp *.cpr *.npr)",
+                           "All files (*.*)"}));
 }
 
 struct ExtensionCase {

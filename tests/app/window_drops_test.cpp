@@ -162,6 +162,29 @@ TEST(ListDrops, TemplatesAndChainsCountOnlyWhenPluginsAreIdentifiedByTheirFiles)
     }
 }
 
+TEST(ListDrops, OtherDawsProjectsCountOnlyWhenPluginsAreIdentifiedByTheirFiles)
+{
+    Library lib;
+    make_file(lib.root("Song A/Song.als"));
+    make_file(lib.root("Song A/Backup/Song [2024-01-01 120000].als"));
+    make_file(lib.outside("Beat.flp"));
+    make_file(lib.outside("Beat_backup.flp"));
+    const auto mime = files({lib.root("Song A"), lib.outside("Beat.flp")});
+    {
+        Window w;
+        w->set_match_by_files(false);
+        drop_and_add(w, *mime);
+        EXPECT_THAT(w.rows(), ElementsAre("Song A.rpp"));
+    }
+    {
+        // Live's backup below the folder is left out.
+        Window w;
+        w->set_match_by_files(true);
+        drop_and_add(w, *mime);
+        EXPECT_THAT(w.rows(), ElementsAre("Song A.rpp", "Song.als", "Beat.flp"));
+    }
+}
+
 TEST(ListDrops, FolderIsListedOffTheWindowsThreadWithTheStatusCounting)
 {
     Library lib;

@@ -231,12 +231,14 @@ TEST(AbletonSet, DecompressionStopsAtItsLimit)
     const std::string zeros(std::size_t{8} << 20, '\0');
     const std::string bomb = gzip(zeros);
     ASSERT_LT(bomb.size(), std::size_t{64} << 10);
-    const auto limited = gunzip_bounded(bomb, std::size_t{1} << 20);
-    ASSERT_FALSE(limited);
-    EXPECT_EQ(limited.error(), "Decompresses to more than 1 MiB, the largest document read");
-    const auto exact = gunzip_bounded(gzip(std::string(std::size_t{1} << 20, 'x')), std::size_t{1} << 20);
-    ASSERT_TRUE(exact) << exact.error();
-    EXPECT_EQ(exact->size(), std::size_t{1} << 20);
+    std::string out;
+    std::string error;
+    ASSERT_FALSE(gunzip_bounded(bomb, std::size_t{1} << 20, out, error));
+    EXPECT_EQ(error, "Decompresses to more than 1 MiB, the largest document read");
+    ASSERT_TRUE(
+        gunzip_bounded(gzip(std::string(std::size_t{1} << 20, 'x')), std::size_t{1} << 20, out, error))
+        << error;
+    EXPECT_EQ(out.size(), std::size_t{1} << 20);
     EXPECT_EQ(decompressed_size_limit, std::size_t{512} << 20);
 }
 

@@ -146,21 +146,21 @@ TEST(DawProject, AZipBombStopsAtTheLimit)
     xml.append((std::size_t{8} << 20) - xml.size(), ' ');
     auto archive_bytes = make_zip({{"project.xml", xml}});
     ASSERT_LT(archive_bytes.size(), std::size_t{64} << 10);
-    auto archive = ZipArchive::open(archive_bytes);
-    ASSERT_TRUE(archive) << archive.error();
-    const auto read = archive->read("project.xml", std::size_t{1} << 20);
-    ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), "Decompresses to more than 1 MiB, the largest document read");
+    std::string out;
+    std::string error;
+    const auto archive = ZipArchive::open(archive_bytes, error);
+    ASSERT_TRUE(archive) << error;
+    ASSERT_FALSE(archive->read("project.xml", std::size_t{1} << 20, out, error));
+    EXPECT_EQ(error, "Decompresses to more than 1 MiB, the largest document read");
 
     // A stated size smaller than the data: minizip stops there, and the
     // checksum tells the entry is not whole.
     ZipEntry small_stated{"project.xml", xml};
     small_stated.stated_size = 100;
-    auto lying = ZipArchive::open(make_zip({small_stated}));
-    ASSERT_TRUE(lying) << lying.error();
-    const auto cut = lying->read("project.xml", std::size_t{1} << 20);
-    ASSERT_FALSE(cut);
-    EXPECT_TRUE(cut.error().starts_with("Damaged ZIP archive: \"project.xml\" cannot be")) << cut.error();
+    const auto lying = ZipArchive::open(make_zip({small_stated}), error);
+    ASSERT_TRUE(lying) << error;
+    ASSERT_FALSE(lying->read("project.xml", std::size_t{1} << 20, out, error));
+    EXPECT_TRUE(error.starts_with("Damaged ZIP archive: \"project.xml\" cannot be")) << error;
 }
 
 } // namespace

@@ -1,0 +1,2 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<Ableton MajorVersion="5" MinorVersion="8.1_226"><LiveSet><Tracks><AudioTrack><DeviceChain><Devices><AuPluginDevice><PluginDesc><AuPluginInfo><ComponentType Value="1635085670"/><ComponentSubType Value="1179398768"/><ComponentManufacturer Value="1180787270"/><Name Value="FF Pro-L 2"/><Manufacturer Value="FabFilter"/></AuPluginInfo></PluginDesc></AuPluginDevice></Devices></DeviceChain></AudioTrack></Tracks></LiveSet></Ableton>
