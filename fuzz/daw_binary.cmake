@@ -14,10 +14,6 @@ foreach(reader fl_studio cubase)
                                                 -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(fuzz_${reader} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_${reader} PRIVATE vireloup_settings ICU::uc)
-  # The readers return std::expected, which libstdc++ 12 offers only to a
-  # compiler that announces C++20 concepts in full; clang 16 implements what
-  # the header needs but still announces the older value.
-  target_compile_options(fuzz_${reader} PRIVATE -Wno-macro-redefined -D__cpp_concepts=202002L)
   set_target_properties(fuzz_${reader} PROPERTIES OUTPUT_NAME ${reader})
 endforeach()
 target_compile_definitions(fuzz_cubase PRIVATE VIRELOUP_FUZZ_CUBASE)
