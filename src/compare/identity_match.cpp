@@ -597,8 +597,20 @@ Resolution PluginMatcher::Rules::resolve(const FxReference& reference) const
         if (auto found = by_other_system_file(reference); !found.empty()) {
             return {std::move(found), MatchRule::OtherSystemFile};
         }
-    } else if (auto found = by_format_ids(reference); !found.empty()) {
-        return {std::move(found), MatchRule::Identifier};
+    } else {
+        // Another DAW's CLAP plug-in may come with the path of its file.
+        if (!from_reaper(reference) && reference.tag == "CLAP" && reference.file_name) {
+            Entries named = lookup(by_file_, plugin_file_key(*reference.file_name));
+            std::erase_if(named, [&](std::size_t entry) {
+                return !same_standard(reference, installed_[entry].format);
+            });
+            if (!named.empty()) {
+                return {std::move(named), MatchRule::FileName};
+            }
+        }
+        if (auto found = by_format_ids(reference); !found.empty()) {
+            return {std::move(found), MatchRule::Identifier};
+        }
     }
     return {by_name(reference), MatchRule::Name};
 }
