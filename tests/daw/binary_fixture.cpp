@@ -10,7 +10,7 @@ std::string little(std::uint64_t value, std::size_t size)
 {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) {
-        bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+        bytes += i < 8 ? static_cast<char>((value >> (8 * i)) & 0xff) : '\0';
     }
     return bytes;
 }
@@ -19,7 +19,7 @@ std::string big(std::uint64_t value, std::size_t size)
 {
     std::string bytes;
     for (std::size_t i = size; i > 0; --i) {
-        bytes += static_cast<char>((value >> (8 * (i - 1))) & 0xff);
+        bytes += i <= 8 ? static_cast<char>((value >> (8 * (i - 1))) & 0xff) : '\0';
     }
     return bytes;
 }

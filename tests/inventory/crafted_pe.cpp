@@ -8,7 +8,7 @@ std::string le_bytes(std::uint64_t value, std::size_t size)
 {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) {
-        bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+        bytes += i < 8 ? static_cast<char>((value >> (8 * i)) & 0xff) : '\0';
     }
     return bytes;
 }
