@@ -3,7 +3,9 @@
 #include "daw/binary_text.hpp"
 #include "daw/plugin_ids.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 namespace vireloup {
@@ -25,7 +27,9 @@ namespace {
 // plug-in's name, 55 its file's path, 56 its vendor. FL Studio 9 writes
 // ID and name only, FL Studio 8 no records at all: its plug-ins are known
 // by the name shown alone, which FL Studio makes the plug-in's own
-// (numbered "#2" on for more than one) until the user renames it.
+// (numbered "#2" on for more than one) until the user renames it. A
+// Patcher (201 "Patcher") keeps the plug-ins it hosts as an FL Studio file
+// (FLhd, FLdt) inside its state, after a header of its own.
 constexpr std::uint8_t event_version = 199;
 constexpr std::uint8_t event_new_channel = 64;
 constexpr std::uint8_t event_mixer_slot = 98;
@@ -225,9 +229,47 @@ std::string without_number(std::string name)
     return name;
 }
 
-// Reads the events and gathers the wrapped plug-ins.
+// The data chunk of an FL Studio file (a project, or the plug-in list a
+// Patcher keeps); `project`: only a project's header is taken.
+std::expected<std::string_view, std::string> data_chunk(std::string_view file_bytes, bool project)
+{
+    if (file_bytes.size() < 8 || !file_bytes.starts_with("FLhd")) {
+        return std::unexpected(std::string("Not an FL Studio project: no FLhd header"));
+    }
+    const std::uint64_t header_size = little_endian(file_bytes, 4, 4);
+    if (header_size < 6 || header_size > file_bytes.size() - 8) {
+        return std::unexpected(std::string("Damaged FL Studio project: its header is cut short"));
+    }
+    const std::uint64_t format = little_endian(file_bytes, 8, 2);
+    if (project && format != 0) {
+        return std::unexpected("An FL Studio file of another kind (format " + std::to_string(format) +
+                               "), not a project");
+    }
+    const std::string_view rest = file_bytes.substr(8 + static_cast<std::size_t>(header_size));
+    if (rest.size() < 8 || !rest.starts_with("FLdt")) {
+        return std::unexpected(std::string("Damaged FL Studio project: no FLdt chunk after the header"));
+    }
+    const std::uint64_t data_size = little_endian(rest, 4, 4);
+    if (data_size > rest.size() - 8) {
+        return std::unexpected(std::string("Damaged FL Studio project: its data chunk is cut short"));
+    }
+    return rest.substr(8, static_cast<std::size_t>(data_size));
+}
+
+// Patchers in Patchers are read this deep.
+constexpr int deepest_patcher = 4;
+
+// Reads the events and gathers the wrapped plug-ins. A Patcher keeps the
+// plug-ins it hosts as an FL Studio file of their own in its state: read
+// the same way, with the project's version.
 class ProjectReader {
 public:
+    ProjectReader() = default;
+    ProjectReader(int depth, std::optional<Version> version, bool wide_text)
+        : depth_(depth), version_(version), wide_text_(wide_text)
+    {
+    }
+
     std::expected<std::vector<FxReference>, std::string> read(std::string_view data)
     {
         Events events(data);
@@ -267,11 +309,8 @@ private:
             finish_unnamed();
             {
                 const std::string internal_name = text(event.value);
-                if (internal_name == "Patcher") {
-                    // Patcher keeps the plug-ins it hosts in a state of its own.
-                    return "FL Studio project with a Patcher, whose plug-ins are not read";
-                }
                 wrapper_ = internal_name == "Fruity Wrapper";
+                patcher_ = internal_name == "Patcher";
             }
             shown_name_.clear();
             return std::nullopt;
@@ -285,6 +324,8 @@ private:
         case event_state:
             if (wrapper_) {
                 take_wrapper_state(event.value);
+            } else if (patcher_) {
+                return take_patcher_state(event.value);
             }
             return std::nullopt;
         default:
@@ -324,6 +365,29 @@ private:
         }
     }
 
+    std::optional<std::string> take_patcher_state(std::string_view state)
+    {
+        patcher_ = false;
+        const std::string refused = "FL Studio project with a Patcher whose plug-ins are not read: ";
+        const auto inner = state.find("FLhd");
+        if (inner == std::string_view::npos) {
+            return refused + "its state holds no list of them";
+        }
+        if (depth_ == deepest_patcher) {
+            return refused + "Patchers nested deeper than " + std::to_string(deepest_patcher);
+        }
+        const auto data = data_chunk(state.substr(inner), false);
+        if (!data) {
+            return refused + data.error();
+        }
+        auto hosted = ProjectReader(depth_ + 1, version_, wide_text_).read(*data);
+        if (!hosted) {
+            return hosted.error();
+        }
+        std::ranges::move(*hosted, std::back_inserter(references_));
+        return std::nullopt;
+    }
+
     // A plug-in known by its shown name only gets it once it is known.
     void finish_unnamed()
     {
@@ -346,9 +410,11 @@ private:
         return wide_text_ ? utf16le_to_utf8(value) : narrow_text(value);
     }
 
+    int depth_ = 0; // Patchers around these events
     std::optional<Version> version_;
     bool wide_text_ = false;
     bool wrapper_ = false;   // the current plug-in is a wrapped one whose state has not come yet
+    bool patcher_ = false;   // the current plug-in is a Patcher whose state has not come yet
     bool unnamed_ = false;   // a wrapped plug-in without records waits for its shown name
     std::string shown_name_; // of the current channel or slot
     std::vector<FxReference> references_;
@@ -359,27 +425,11 @@ private:
 std::expected<std::vector<FxReference>, std::string>
 read_fl_studio_project_references(std::string_view file_bytes)
 {
-    if (file_bytes.size() < 8 || !file_bytes.starts_with("FLhd")) {
-        return std::unexpected(std::string("Not an FL Studio project: no FLhd header"));
+    const auto data = data_chunk(file_bytes, true);
+    if (!data) {
+        return std::unexpected(data.error());
     }
-    const std::uint64_t header_size = little_endian(file_bytes, 4, 4);
-    if (header_size < 6 || header_size > file_bytes.size() - 8) {
-        return std::unexpected(std::string("Damaged FL Studio project: its header is cut short"));
-    }
-    const std::uint64_t format = little_endian(file_bytes, 8, 2);
-    if (format != 0) {
-        return std::unexpected("An FL Studio file of another kind (format " + std::to_string(format) +
-                               "), not a project");
-    }
-    const std::string_view rest = file_bytes.substr(8 + static_cast<std::size_t>(header_size));
-    if (rest.size() < 8 || !rest.starts_with("FLdt")) {
-        return std::unexpected(std::string("Damaged FL Studio project: no FLdt chunk after the header"));
-    }
-    const std::uint64_t data_size = little_endian(rest, 4, 4);
-    if (data_size > rest.size() - 8) {
-        return std::unexpected(std::string("Damaged FL Studio project: its data chunk is cut short"));
-    }
-    return ProjectReader().read(rest.substr(8, static_cast<std::size_t>(data_size)));
+    return ProjectReader().read(*data);
 }
 
 } // namespace vireloup

@@ -239,14 +239,48 @@ std::vector<Refusal> refusals()
          "runs past its end"},
         {"a version before 8", Flp("7.0.2", false).bytes(), "versions before 8 are not read"},
         {"a version that is no number", Flp("x.y", false).bytes(), "unknown version (\"x.y\")"},
-        {"a Patcher, whose inner plug-ins are not read", Flp().plugin("Patcher", "Patcher", "state").bytes(),
-         "with a Patcher"},
+        {"a Patcher whose state holds no list of its plug-ins",
+         Flp().plugin("Patcher", "Patcher", "state").bytes(), "its state holds no list of them"},
+        {"a Patcher's list cut short",
+         Flp().plugin("Patcher", "Patcher", "head" + Flp("").bytes().substr(0, 16)).bytes(), "Patcher"},
+        {"Patchers nested five deep",
+         [] {
+             std::string inner =
+                 Flp("").plugin("Fruity Wrapper", "", wrapper_state(10, {record(54, "A")})).bytes();
+             for (int depth = 0; depth < 5; ++depth) {
+                 inner = Flp(depth == 4 ? "20.8.4.2576" : "")
+                             .plugin("Patcher", "Patcher", "head" + inner)
+                             .bytes();
+             }
+             return inner;
+         }(),
+         "nested deeper than 4"},
         {"a plug-in before any version", Flp("").plugin("Fruity Wrapper", "", "").bytes(),
          "without a version"},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FlStudioRefusal, ::testing::ValuesIn(refusals()));
+
+// A Patcher keeps the plug-ins it hosts as an FL Studio file in its state,
+// after a header of its own; Patchers nest.
+TEST(FlStudioProject, ReadsThePluginsAPatcherHosts)
+{
+    const std::string hosted =
+        Flp("")
+            .plugin("Fruity Wrapper", "", wrapper_state(10, {record(51, "1lys"), record(54, "Inner")}))
+            .plugin("Fruity Limiter", "", "native")
+            .bytes();
+    const std::string nested =
+        Flp("").plugin("Patcher", "Patcher", std::string("\x05\0\0\0", 4) + hosted).bytes();
+    const std::string project = Flp()
+                                    .plugin("Fruity Wrapper", "", wrapper_state(10, {record(54, "Outer")}))
+                                    .plugin("Patcher", "Patcher", std::string("\x05\0\0\0", 4) + nested, true)
+                                    .plugin("Fruity Wrapper", "", wrapper_state(10, {record(54, "After")}))
+                                    .bytes();
+    EXPECT_THAT(read(project), ElementsAre("unstated|Outer|-|-|-|-|-", "vst2|Inner|-|-|1937337393|-|-",
+                                           "unstated|After|-|-|-|-|-"));
+}
 
 // A crafted file ends in an error or in what it holds, never in a loop or a
 // read past its end: every prefix of a project, a state whose record claims
