@@ -19,8 +19,9 @@ public:
     // The most entries looked at: 200,000.
     static constexpr std::size_t entry_limit = 200'000;
 
-    // Opens the archive; null with the reason in `error` when it is none
-    // ("Not a ZIP archive", "Damaged ZIP archive: ...").
+    // Opens the archive, whose bytes must outlive it; null with the reason
+    // in `error` when it is none ("Not a ZIP archive", "Damaged ZIP
+    // archive: ...").
     static std::unique_ptr<ZipArchive> open(std::string_view bytes, std::string& error);
 
     ZipArchive(const ZipArchive&) = delete;

@@ -177,6 +177,41 @@ TEST(AnalysisRun, ReadsProjectFilesWithTheProgramsOwnReader)
     EXPECT_EQ(boxes[1], (Box{DialogKind::Warning, "Warning", "1 file(s) could not be analyzed"}));
 }
 
+TEST(AnalysisRun, ProjectsOfOtherDawsAreReadWithTheBoxOnAndNamedWhenUnreadable)
+{
+    QTemporaryDir dir;
+    const QString set = dir.filePath("Song.als");
+    QFile file(set);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ableton "
+               "MinorVersion=\"11.0_433\"><LiveSet><PluginDevice>"
+               "<PluginDesc><VstPluginInfo><PlugName Value=\"Massive\" /><UniqueId Value=\"1315523937\" />"
+               "</VstPluginInfo></PluginDesc></PluginDevice></LiveSet></Ableton>\n");
+    file.close();
+    const QString junk = dir.filePath("junk.als");
+    QFile junk_file(junk);
+    ASSERT_TRUE(junk_file.open(QIODevice::WriteOnly));
+    junk_file.write("junk\n");
+    junk_file.close();
+
+    Window w(WindowOptions{}.with_real_reader());
+    w->set_match_by_files(true);
+    add_projects(w, {set, junk});
+    w->next_button->click();
+
+    EXPECT_THAT(results(*w), ElementsAre(Pair(set.toStdString(), PluginNameSet{"Massive"})));
+    ASSERT_EQ(w->project_references.size(), 1u);
+    const std::vector<FxReference>& references = w->project_references.begin()->second;
+    ASSERT_EQ(references.size(), 1u);
+    EXPECT_EQ(references[0].format, ProjectFormat::AbletonLive);
+    EXPECT_EQ(references[0].unique_id, "1315523937");
+    EXPECT_THAT(
+        w.dialogs.boxes(),
+        ElementsAre(Box{DialogKind::Error, "Error",
+                        "Error reading junk.als:\nNot an Ableton Live set: neither gzip-compressed nor XML"},
+                    Box{DialogKind::Warning, "Warning", "1 file(s) could not be analyzed"}));
+}
+
 TEST(AnalysisRun, EmptyListIsRefused)
 {
     Window w;

@@ -20,9 +20,13 @@ Window::Window(WindowOptions options)
             return std::expected<PluginNameSet, std::string>(PluginNameSet{});
         };
     }
-    services.read_references = options.references ? options.references : [](const std::string&) {
-        return std::expected<std::vector<FxReference>, std::string>(std::vector<FxReference>{});
-    };
+    if (options.references) {
+        services.read_references = options.references;
+    } else if (!options.real_reader) {
+        services.read_references = [](const std::string&) {
+            return std::expected<std::vector<FxReference>, std::string>(std::vector<FxReference>{});
+        };
+    }
     services.settings_file = options.settings_file.isEmpty()
                                  ? empty_dir.filePath(QStringLiteral("settings.ini"))
                                  : options.settings_file;

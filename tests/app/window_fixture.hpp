@@ -34,7 +34,7 @@ struct WindowOptions {
     QString resource_dir;
     ProjectReader reader;       // empty: every project reads as having no plug-in
     bool real_reader = false;   // the program's own project reading instead
-    ReferenceReader references; // empty: every project reads as having no FX instance
+    ReferenceReader references; // empty: no FX instance (with real_reader: the program's own reading)
     // The window's remembered choices; empty: a new file in the window's own
     // temporary folder, so no test sees another's or the user's.
     QString settings_file;

@@ -157,7 +157,8 @@ TEST(DawProject, AZipBombStopsAtTheLimit)
     // checksum tells the entry is not whole.
     ZipEntry small_stated{"project.xml", xml};
     small_stated.stated_size = 100;
-    const auto lying = ZipArchive::open(make_zip({small_stated}), error);
+    const std::string lying_bytes = make_zip({small_stated});
+    const auto lying = ZipArchive::open(lying_bytes, error);
     ASSERT_TRUE(lying) << error;
     ASSERT_FALSE(lying->read("project.xml", std::size_t{1} << 20, out, error));
     EXPECT_TRUE(error.starts_with("Damaged ZIP archive: \"project.xml\" cannot be")) << error;
