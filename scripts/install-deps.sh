@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential g++ cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format
+  build-essential g++ cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-16 libclang-rt-16-dev clang-format
   # libraries
   qt6-base-dev nlohmann-json3-dev libicu-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev liblilv-dev

@@ -6,10 +6,12 @@ set -euo pipefail
 root=${1:?usage: make-demo-plugins.sh DIR}
 mkdir -p "$root"
 
-# A Windows library that passes the plug-in library test: "MZ" header, a VST
-# entry point name near the start, and at least 50,000 bytes.
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+# A Windows library that passes both plug-in library tests: a DLL whose
+# export table names VSTPluginMain, at least 50,000 bytes.
 make_plugin_dll() {
-  { printf 'MZ'; head -c 1000 /dev/zero; printf 'VSTPluginMain'; } >"$1"
+  cp "$here/tests/data/dll/vst2-plugin.dll" "$1"
   truncate -s 60000 "$1"
 }
 
@@ -32,7 +34,8 @@ mkdir -p "$root/Kestrel/Hollow Verb.vst/Contents/MacOS"
 
 # Support libraries that are not plug-ins: a system runtime (by its name) and
 # a small helper library (by its size).
-make_plugin_dll "$root/Kestrel/msvcp140.dll"
+{ printf 'MZ'; head -c 1000 /dev/zero; printf 'VSTPluginMain'; } >"$root/Kestrel/msvcp140.dll"
+truncate -s 60000 "$root/Kestrel/msvcp140.dll"
 printf 'MZ' >"$root/Kestrel/fftw3.dll"
 
 echo "Demo plug-in folder ready: $root"

@@ -80,7 +80,10 @@ def bundle(path, binary=None):
         open(os.path.join(path, "Contents", "MacOS", binary), "wb").write(b"\xcf\xfa\xed\xfe" + b"\0" * 100)
 
 def dll(path):
-    open(path, "wb").write(b"MZ" + b"\0" * 1000 + b"VSTPluginMain" + b"\0" * 59000)
+    # A DLL whose export table names VSTPluginMain, as the files mode requires.
+    with open(path, "wb") as out:
+        out.write(open("tests/data/dll/vst2-plugin.dll", "rb").read())
+        out.truncate(60000)
 
 loaded_names = {(os.path.splitext(key)[0].lower() if standard == "vst2" else name.lower(), standard)
                 for _, _, standard, name, key in loads}

@@ -53,17 +53,82 @@ bool is_usable_id(const std::optional<std::string>& id)
     return id && !id->empty() && *id != "0";
 }
 
+bool from_reaper(const FxReference& reference)
+{
+    return reference.format == ProjectFormat::Reaper;
+}
+
+// Which VST files a "VST" reference may load. Reaper's lines say it by their
+// ID, file or label; other DAWs' references by their standard, and one that
+// names a plug-in without saying its standard may load either.
+enum class VstSide { Vst2, Vst3, Either };
+
+VstSide vst_side(const FxReference& reference)
+{
+    if (!from_reaper(reference)) {
+        switch (reference.standard) {
+        case PluginStandard::Vst2:
+            return VstSide::Vst2;
+        case PluginStandard::Vst3:
+            return VstSide::Vst3;
+        default:
+            return VstSide::Either;
+        }
+    }
+    const bool vst3 = reference.vst3_guid ||
+                      (reference.file_name && plugin_file_key(*reference.file_name).ends_with(".vst3")) ||
+                      (reference.label && reference.label->starts_with("VST3"));
+    return vst3 ? VstSide::Vst3 : VstSide::Vst2;
+}
+
 bool is_vst3_reference(const FxReference& reference)
 {
-    return reference.vst3_guid ||
-           (reference.file_name && plugin_file_key(*reference.file_name).ends_with(".vst3")) ||
-           (reference.label && reference.label->starts_with("VST3"));
+    return vst_side(reference) == VstSide::Vst3;
+}
+
+// The class ID under which Cubase stores a VST2 plug-in ("VST", its ID and
+// its lower-cased name, as the VST3 SDK makes it): a VST3 that declares it
+// replaces that plug-in, and Cubase loads it in the VST2's place.
+std::optional<std::string> compat_class_id(const FxReference& reference)
+{
+    if (reference.format != ProjectFormat::Cubase || reference.standard != PluginStandard::Vst2 ||
+        !reference.vst2_id) {
+        return std::nullopt;
+    }
+    return ascii_upper(*reference.vst2_id);
+}
+
+// Whether an installed file of `format` is of the standard an other DAW's
+// reference names (any, where it names none).
+bool same_standard(const FxReference& reference, PluginFormat format)
+{
+    switch (reference.standard) {
+    case PluginStandard::Vst2:
+        return format == PluginFormat::Vst2;
+    case PluginStandard::Vst3:
+        return format == PluginFormat::Vst3;
+    case PluginStandard::Clap:
+        return format == PluginFormat::Clap;
+    case PluginStandard::AudioUnit:
+        return format == PluginFormat::Au;
+    case PluginStandard::Unstated:
+        return format == PluginFormat::Vst2 || format == PluginFormat::Vst3;
+    }
+    return false;
 }
 
 // The description without its label: "VST3: Pro-Q 3 (FabFilter)" ->
-// "Pro-Q 3 (FabFilter)", as Reaper's cache names the plug-in.
-std::string_view display_name_of(const FxReference& reference)
+// "Pro-Q 3 (FabFilter)", as Reaper's cache names the plug-in. Other DAWs'
+// references: their name, and their vendor in parentheses.
+std::string display_name_of(const FxReference& reference)
 {
+    if (!from_reaper(reference)) {
+        std::string display = reference.name.value_or("");
+        if (reference.vendor && !reference.vendor->empty()) {
+            display += " (" + *reference.vendor + ")";
+        }
+        return display;
+    }
     if (!reference.description) {
         return {};
     }
@@ -75,7 +140,7 @@ std::string_view display_name_of(const FxReference& reference)
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
     }
-    return text;
+    return std::string(text);
 }
 
 // The stem the name rule compares: the file name without its plug-in
@@ -291,17 +356,27 @@ const CachedFile* PluginMatcher::Rules::resolve_in_cache(const FxReference& refe
             }
         }
         const bool vst3 = is_vst3_reference(reference);
-        const Index& by_id = vst3 ? cached_vst3_by_id_ : cached_vst2_by_id_;
-        if (reference.vst3_guid) {
-            if (const auto* file = first(by_id, ascii_upper(*reference.vst3_guid))) {
-                return file;
+        const VstSide side = vst_side(reference);
+        for (const Index* by_id : {&cached_vst2_by_id_, &cached_vst3_by_id_}) {
+            if ((by_id == &cached_vst3_by_id_) != vst3 && side != VstSide::Either) {
+                continue;
             }
-        }
-        for (const auto* id : {&reference.unique_id, &reference.shell_id}) {
-            if (is_usable_id(*id)) {
-                if (const auto* file = first(by_id, **id)) {
+            if (reference.vst3_guid) {
+                if (const auto* file = first(*by_id, ascii_upper(*reference.vst3_guid))) {
                     return file;
                 }
+            }
+            for (const auto* id : {&reference.unique_id, &reference.shell_id}) {
+                if (is_usable_id(*id)) {
+                    if (const auto* file = first(*by_id, **id)) {
+                        return file;
+                    }
+                }
+            }
+        }
+        if (const auto compat = compat_class_id(reference)) {
+            if (const auto* file = first(cached_vst3_by_id_, *compat)) {
+                return file;
             }
         }
         // As by_other_system_file: a line with an ID does not take a file whose ID differs.
@@ -381,7 +456,7 @@ Entries PluginMatcher::Rules::pick_one(Entries candidates, const FxReference& re
     if (candidates.size() <= 1) {
         return candidates;
     }
-    const std::string_view display = display_name_of(reference);
+    const std::string display = display_name_of(reference);
     for (const std::size_t entry : candidates) {
         const CachedFile* file = cached_[entry];
         const bool named =
@@ -404,12 +479,24 @@ Entries PluginMatcher::Rules::by_vst_ids(const FxReference& reference) const
             return pick_one(std::move(found), reference);
         }
     }
-    const Index& by_unique_id = is_vst3_reference(reference) ? vst3_by_unique_id_ : vst2_by_unique_id_;
-    for (const auto* id : {&reference.unique_id, &reference.shell_id}) {
-        if (is_usable_id(*id)) {
-            if (auto found = lookup(by_unique_id, **id); !found.empty()) {
-                return pick_one(std::move(found), reference);
+    const VstSide side = vst_side(reference);
+    for (const Index* by_unique_id : {&vst2_by_unique_id_, &vst3_by_unique_id_}) {
+        if (side != VstSide::Either && (by_unique_id == &vst3_by_unique_id_) != (side == VstSide::Vst3)) {
+            continue;
+        }
+        for (const auto* id : {&reference.unique_id, &reference.shell_id}) {
+            if (is_usable_id(*id)) {
+                if (auto found = lookup(*by_unique_id, **id); !found.empty()) {
+                    return pick_one(std::move(found), reference);
+                }
             }
+        }
+    }
+    // Cubase loads, for a VST2 plug-in it does not find, the VST3 that
+    // declares that plug-in's class ID ("VST", its ID, its name) its own.
+    if (const auto compat = compat_class_id(reference)) {
+        if (auto found = lookup(vst3_by_guid_, *compat); !found.empty()) {
+            return pick_one(std::move(found), reference);
         }
     }
     return {};
@@ -438,15 +525,26 @@ Entries PluginMatcher::Rules::by_other_system_file(const FxReference& reference)
 // bear another name is not taken for the line's.
 Entries PluginMatcher::Rules::by_name(const FxReference& reference) const
 {
-    if (reference.tag != "VST" || !reference.description) {
-        return {};
+    std::optional<std::string> name;
+    if (!from_reaper(reference)) {
+        // Other DAWs' references keep the plug-in's own name, and their
+        // standard: a VST2 reference never takes a VST3 file of its name.
+        if (reference.tag != "VST" && reference.tag != "CLAP") {
+            return {};
+        }
+        name = reference.name;
+    } else if (reference.tag == "VST" && reference.description) {
+        name = plugin_name_of_description(*reference.description);
     }
-    const auto name = plugin_name_of_description(*reference.description);
-    if (!name) {
+    if (!name || name->empty()) {
         return {};
     }
     const std::string wanted = normalize_plugin_name(*name);
     Entries found = lookup(by_name_, wanted);
+    if (!from_reaper(reference)) {
+        std::erase_if(found,
+                      [&](std::size_t entry) { return !same_standard(reference, installed_[entry].format); });
+    }
     std::erase_if(found, [&](std::size_t entry) {
         const CachedFile* file = cached_[entry];
         if (file == nullptr || file->plugins.empty()) {
@@ -499,8 +597,20 @@ Resolution PluginMatcher::Rules::resolve(const FxReference& reference) const
         if (auto found = by_other_system_file(reference); !found.empty()) {
             return {std::move(found), MatchRule::OtherSystemFile};
         }
-    } else if (auto found = by_format_ids(reference); !found.empty()) {
-        return {std::move(found), MatchRule::Identifier};
+    } else {
+        // Another DAW's CLAP plug-in may come with the path of its file.
+        if (!from_reaper(reference) && reference.tag == "CLAP" && reference.file_name) {
+            Entries named = lookup(by_file_, plugin_file_key(*reference.file_name));
+            std::erase_if(named, [&](std::size_t entry) {
+                return !same_standard(reference, installed_[entry].format);
+            });
+            if (!named.empty()) {
+                return {std::move(named), MatchRule::FileName};
+            }
+        }
+        if (auto found = by_format_ids(reference); !found.empty()) {
+            return {std::move(found), MatchRule::Identifier};
+        }
     }
     return {by_name(reference), MatchRule::Name};
 }
@@ -510,18 +620,33 @@ namespace {
 std::string missing_format(const FxReference& reference)
 {
     if (reference.tag == "VST") {
-        return is_vst3_reference(reference) ? "vst3" : "vst2";
+        switch (vst_side(reference)) {
+        case VstSide::Vst2:
+            return "vst2";
+        case VstSide::Vst3:
+            return "vst3";
+        case VstSide::Either:
+            return "vst"; // a name alone: VST2 or VST3
+        }
     }
     return ascii_lower(reference.tag);
 }
 
-// What the line asks for: its file name, CLAP ID, LV2 URI or file field.
+// What the line asks for: its file name, CLAP ID, LV2 URI or file field;
+// of other DAWs' references, then their class ID, VST2 ID or name.
 std::string missing_target(const FxReference& reference)
 {
     for (const auto* field :
          {&reference.file_name, &reference.clap_id, &reference.lv2_uri, &reference.file}) {
         if (*field && !(*field)->empty()) {
             return **field;
+        }
+    }
+    if (!from_reaper(reference)) {
+        for (const auto* field : {&reference.vst3_guid, &reference.unique_id, &reference.name}) {
+            if (*field && !(*field)->empty()) {
+                return **field;
+            }
         }
     }
     return {};
@@ -558,7 +683,8 @@ void PluginMatcher::match_reference(const std::string& project, const FxReferenc
     }
     const Resolution resolution = rules_->resolve(reference);
     if (resolution.entries.empty()) {
-        std::string description = reference.description.value_or("");
+        std::string description =
+            from_reaper(reference) ? reference.description.value_or("") : display_name_of(reference);
         std::string target = missing_target(reference);
         std::string key = missing_key(description, target);
         if (const CachedFile* cached = rules_->resolve_in_cache(reference)) {

@@ -2,12 +2,12 @@
 
 #include "common/folder_walk.hpp"
 #include "common/path_text.hpp"
+#include "inventory/dll_export_test.hpp"
 #include "inventory/lv2_bundle.hpp"
 #include "inventory/path_rules.hpp"
 #include "inventory/plugin_entry_rules.hpp"
 #include "inventory/shared_object_test.hpp"
 #include "inventory/vst3_module_info.hpp"
-#include "inventory/vst_dll_test.hpp"
 
 #include <optional>
 
@@ -47,7 +47,7 @@ public:
                                          std::string_view file, const std::string& host_path,
                                          std::string shown_path, bool is_folder) const
     {
-        if (kind == EntryKind::Dll && !is_valid_vst_dll_in(folder, name)) {
+        if (kind == EntryKind::Dll && !is_vst2_dll_in(folder, name)) {
             return std::nullopt;
         }
         if (kind == EntryKind::So && !is_vst2_shared_object_in(folder, name, elf_kind_)) {

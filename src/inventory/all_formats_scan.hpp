@@ -14,7 +14,7 @@ namespace vireloup {
 // Every plug-in entry of every format under the folders, in the order the
 // walk meets them (folders in list order; in each tree an entry before what
 // lies inside it, siblings in listing order). An entry counts by its name
-// (entry_kind_of) and, for a .dll, the library test, for a .so, the VST2
+// (entry_kind_of) and, for a .dll, the PE export test (is_vst2_dll_in), for a .so, the VST2
 // shared-object test. A bundle folder is one entry and is not entered: nothing
 // inside it is a plug-in of its own. A listed folder that is itself a bundle
 // is that one plug-in. Links are reported by name and not entered; what

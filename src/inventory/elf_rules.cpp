@@ -53,15 +53,6 @@ private:
     bool little_;
 };
 
-std::optional<std::string> read_exactly(const ReadAt& read, std::uint64_t offset, std::uint64_t size)
-{
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (read(offset, std::span<char>(bytes.data(), bytes.size())) != bytes.size()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 struct Section {
     std::uint64_t offset = 0;
     std::uint64_t size = 0;
@@ -407,9 +398,18 @@ bool exports_vst2_entry(const ReadAt& read, ElfKind kind)
     return table_of.find_by_reading_all();
 }
 
-bool exports_vst2_entry(std::string_view file, ElfKind kind)
+std::optional<std::string> read_exactly(const ReadAt& read, std::uint64_t offset, std::uint64_t size)
 {
-    const ReadAt read = [file](std::uint64_t offset, std::span<char> buffer) -> std::size_t {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (read(offset, std::span<char>(bytes.data(), bytes.size())) != bytes.size()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+ReadAt read_from_memory(std::string_view file)
+{
+    return [file](std::uint64_t offset, std::span<char> buffer) -> std::size_t {
         if (offset >= file.size()) {
             return 0;
         }
@@ -417,7 +417,11 @@ bool exports_vst2_entry(std::string_view file, ElfKind kind)
         std::memcpy(buffer.data(), file.data() + offset, count);
         return count;
     };
-    return exports_vst2_entry(read, kind);
+}
+
+bool exports_vst2_entry(std::string_view file, ElfKind kind)
+{
+    return exports_vst2_entry(read_from_memory(file), kind);
 }
 
 } // namespace vireloup

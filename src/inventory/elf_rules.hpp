@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vireloup {
@@ -22,6 +24,12 @@ ElfKind host_elf_kind() noexcept;
 // Reads up to buffer.size() bytes at `offset` of one opened file and returns
 // how many it got: fewer at the end of the file or on a failure.
 using ReadAt = std::function<std::size_t(std::uint64_t offset, std::span<char> buffer)>;
+
+// A ReadAt over bytes in memory, which must outlive it (tests, fuzzing).
+ReadAt read_from_memory(std::string_view file);
+
+// Exactly `size` bytes at `offset`, or nothing when the file holds fewer.
+std::optional<std::string> read_exactly(const ReadAt& read, std::uint64_t offset, std::uint64_t size);
 
 // Upper bounds of what the VST2 test reads: a table larger than these is not
 // read, and its object counts as no plug-in.

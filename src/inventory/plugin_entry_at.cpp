@@ -2,9 +2,9 @@
 
 #include "common/folder_access.hpp"
 #include "common/path_text.hpp"
+#include "inventory/dll_export_test.hpp"
 #include "inventory/plugin_entry_rules.hpp"
 #include "inventory/shared_object_test.hpp"
-#include "inventory/vst_dll_test.hpp"
 
 namespace vireloup {
 
@@ -23,7 +23,7 @@ std::optional<PluginFormat> plugin_entry_format(const std::string& path, Platfor
     if (!folder || !folder->status(name, false)) {
         return std::nullopt;
     }
-    if (*kind == EntryKind::Dll && !is_valid_vst_dll_in(*folder, name)) {
+    if (*kind == EntryKind::Dll && !is_vst2_dll_in(*folder, name)) {
         return std::nullopt;
     }
     if (*kind == EntryKind::So && !is_vst2_shared_object_in(*folder, name)) {

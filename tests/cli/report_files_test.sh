@@ -15,8 +15,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-make_dll() { # path: "MZ", a signature, 60,000 bytes in all
-    { printf 'MZ'; printf 'VSTPluginMain'; } >"$1"
+make_dll() { # path: a DLL that exports VSTPluginMain, 60,000 bytes in all
+    cp "$data/../dll/vst2-plugin.dll" "$1"
     truncate -s 60000 "$1"
 }
 mkdir -p "$root/plugins/VST3/FabFilter Pro-Q 3.vst3/Contents" "$root/plugins/VST/reaeq.vst/Contents"

@@ -395,6 +395,151 @@ TEST(MatchPluginUsage, EachInstalledPathIsOneEntry)
                                                                          {"/vst/Verb Link.dll", 1}}));
 }
 
+// A reference of another DAW's project: no line, no description, the
+// standard said by the format.
+FxReference foreign(ProjectFormat format, PluginStandard standard, Opt name, Opt path = {},
+                    Opt unique_id = {}, Opt guid = {}, Opt vst2_id = {})
+{
+    FxReference reference;
+    reference.tag = standard == PluginStandard::Clap ? "CLAP" : "VST";
+    reference.format = format;
+    reference.standard = standard;
+    reference.name = std::move(name);
+    if (path) {
+        reference.file = path;
+        reference.file_name = path->substr(path->find_last_of("\\/") + 1);
+    }
+    reference.unique_id = std::move(unique_id);
+    reference.vst3_guid = std::move(guid);
+    reference.vst2_id = std::move(vst2_id);
+    return reference;
+}
+
+TEST(MatchPluginUsage, OtherDawsReferencesTakeTheSameRulesByTheirStandard)
+{
+    const std::string drummer_compat = "565354534433617375706572696F7220"; // "VST" "SD3a" "superior "
+    const std::vector<InstalledPlugin> installed_here = {
+        installed(PluginFormat::Vst3, "FabFilter Pro-Q 3.vst3"),
+        installed(PluginFormat::Vst2, "TDR VOS SlickEQ.dll"),
+        installed(PluginFormat::Vst3, "Tide EQ 3.vst3", {tide_guid}),
+        installed(PluginFormat::Vst2, "Lumen.dll"),
+        installed(PluginFormat::Vst3, "Superior Drummer 3.vst3", {drummer_compat}),
+        installed(PluginFormat::Clap, "Surge XT.clap"),
+        installed(PluginFormat::Vst2, "Sylenth1.dll"),
+        installed(PluginFormat::Vst3, "Sylenth1.vst3"),
+    };
+    const auto fl = ProjectFormat::FlStudio;
+    const auto cubase = ProjectFormat::Cubase;
+    const auto vst2 = PluginStandard::Vst2;
+    const auto vst3 = PluginStandard::Vst3;
+    const struct {
+        const char* what;
+        FxReference reference;
+        std::vector<std::string> used; // empty: missing, as `missing`
+        MatchRule rule;
+        MissingPlugin missing;
+    } cases[] = {
+        {"a stored path: its file name, no line",
+         foreign(fl, vst2, "Sylenth1", "C:\\VstPlugins\\Sylenth1.dll", "1937337393"),
+         {"Sylenth1.dll"},
+         MatchRule::FileName,
+         {}},
+        {"a VST3's stored path",
+         foreign(fl, vst3, "Sylenth1", "C:\\Program Files\\Common Files\\VST3\\Sylenth1.vst3"),
+         {"Sylenth1.vst3"},
+         MatchRule::FileName,
+         {}},
+        {"only a class ID, through Reaper's cache",
+         foreign(cubase, vst3, {}, {}, {}, proq_guid),
+         {"FabFilter Pro-Q 3.vst3"},
+         MatchRule::Identifier,
+         {}},
+        {"only a class ID, through moduleinfo.json",
+         foreign(cubase, vst3, "Tide", {}, {}, tide_guid),
+         {"Tide EQ 3.vst3"},
+         MatchRule::Identifier,
+         {}},
+        {"only a VST2 ID, through Reaper's cache",
+         foreign(fl, vst2, {}, {}, "1415852336"),
+         {"TDR VOS SlickEQ.dll"},
+         MatchRule::Identifier,
+         {}},
+        {"a VST2 ID never meets a VST3's",
+         foreign(fl, vst2, "Q", {}, "756089518"),
+         {},
+         MatchRule::Name,
+         {"Q", "vst2", "756089518", {{"song", {0}}}}},
+        {"a VST2 name never takes the VST3 of that name",
+         foreign(fl, vst2, "Tide EQ 3"),
+         {},
+         MatchRule::Name,
+         {"Tide EQ 3", "vst2", "Tide EQ 3", {{"song", {0}}}}},
+        {"nor a VST3 name the VST2",
+         foreign(cubase, vst3, "Lumen", {}, {}, "0123456789ABCDEF0123456789ABCDEF"),
+         {},
+         MatchRule::Name,
+         {"Lumen", "vst3", "0123456789ABCDEF0123456789ABCDEF", {{"song", {0}}}}},
+        {"a name alone, its standard unstated: VST2 or VST3",
+         foreign(fl, PluginStandard::Unstated, "Lumen"),
+         {"Lumen.dll"},
+         MatchRule::Name,
+         {}},
+        {"a CLAP name",
+         foreign(fl, PluginStandard::Clap, "Surge XT"),
+         {"Surge XT.clap"},
+         MatchRule::Name,
+         {}},
+        {"a CLAP file's stored path",
+         foreign(fl, PluginStandard::Clap, "Surge", "C:\\CLAP\\Surge XT.clap"),
+         {"Surge XT.clap"},
+         MatchRule::FileName,
+         {}},
+        {"Cubase's VST2 class ID: the VST3 that declares it, the VST2 not installed",
+         foreign(cubase, vst2, "Superior Drummer 3", {}, "1396978529", {}, drummer_compat),
+         {"Superior Drummer 3.vst3"},
+         MatchRule::Identifier,
+         {}},
+        {"the same ID from FL Studio is no Cubase class ID",
+         foreign(fl, vst2, "Superior Drummer 3", {}, "1396978529", {}, drummer_compat),
+         {},
+         MatchRule::Name,
+         {"Superior Drummer 3", "vst2", "1396978529", {{"song", {0}}}}},
+        {"missing, named with its vendor",
+         [] {
+             FxReference reference = foreign(fl, vst2, "Gone", "D:\\VST\\Gone.dll", "42");
+             reference.vendor = "Nobody";
+             return reference;
+         }(),
+         {},
+         MatchRule::Name,
+         {"Gone (Nobody)", "vst2", "Gone.dll", {{"song", {0}}}}},
+    };
+    for (const auto& c : cases) {
+        const auto usage = match_plugin_usage({{"song", {c.reference}}}, installed_here, library_cache);
+        EXPECT_EQ(used_files(usage), c.used) << c.what;
+        if (c.used.empty()) {
+            EXPECT_EQ(usage.missing, std::vector<MissingPlugin>{c.missing}) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(usage.missing.empty()) << c.what;
+        for (const auto& plugin : usage.plugins) {
+            if (plugin.used()) {
+                EXPECT_EQ(plugin.used_by, (std::vector<PluginUse>{{"song", 0, c.rule}})) << c.what;
+            }
+        }
+    }
+    // With the VST2 installed, Cubase loads it.
+    std::vector<InstalledPlugin> with_vst2 = installed_here;
+    with_vst2.push_back(installed(PluginFormat::Vst2, "Superior Drummer 3.dll"));
+    PluginCache cache = library_cache;
+    cache.files.push_back(cache_line("Superior_Drummer_3.dll", PluginFormat::Vst2,
+                                     {cached("Superior Drummer 3 (Toontrack)", "1396978529")}));
+    const auto usage = match_plugin_usage(
+        {{"song", {foreign(cubase, vst2, "Superior Drummer 3", {}, "1396978529", {}, drummer_compat)}}},
+        with_vst2, cache);
+    EXPECT_EQ(used_files(usage), std::vector<std::string>{"Superior Drummer 3.dll"});
+}
+
 TEST(MatchPluginUsage, ProjectFromWindowsOpensOnLinuxAndMacOs)
 {
     FxReference shell =

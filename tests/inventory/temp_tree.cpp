@@ -1,5 +1,6 @@
 #include "temp_tree.hpp"
 
+#include "crafted_pe.hpp"
 #include "deep_tree.hpp"
 
 #include <cstdlib>
@@ -75,7 +76,7 @@ std::string TempTree::file_of_size(std::string_view relative, std::uint64_t size
 
 std::string TempTree::plugin_dll(std::string_view relative)
 {
-    return file_of_size(relative, 60'000, {{0, "MZ"}, {4'000, "VSTPluginMain"}});
+    return file_of_size(relative, 60'000, {{0, crafted_pe()}});
 }
 
 std::string TempTree::symlink(std::string_view relative, std::string_view target)

@@ -26,7 +26,8 @@ public:
     // A sparse file of `size` bytes, zero except for the given pieces.
     std::string file_of_size(std::string_view relative, std::uint64_t size,
                              const std::vector<std::pair<std::uint64_t, std::string>>& pieces = {});
-    // A file that passes the library test: "MZ", a signature, 60,000 bytes.
+    // A file that passes both library tests: a DLL exporting VSTPluginMain
+    // (crafted_pe), 60,000 bytes in all.
     std::string plugin_dll(std::string_view relative);
     std::string symlink(std::string_view relative, std::string_view target);
     std::string fifo(std::string_view relative);
