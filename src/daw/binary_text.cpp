@@ -2,11 +2,9 @@
 
 #include "common/utf8_validation.hpp"
 
-#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
 #include <array>
-#include <memory>
 
 namespace vireloup {
 
@@ -33,16 +31,21 @@ std::string narrow_text(std::string_view bytes)
     if (!first_invalid_utf8(bytes)) {
         return std::string(bytes);
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open("windows-1252", &status),
-                                                                       ucnv_close);
-    if (U_FAILURE(status)) {
-        return std::string(bytes.size(), '?');
+    // Windows-1252, the code page these programs wrote before Unicode: Latin-1
+    // but for 0x80-0x9F (five of which are unassigned: U+FFFD). A table of our
+    // own, since the Windows build's ICU carries no converter data.
+    static constexpr std::array<char16_t, 32> high{
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::u16string units;
+    units.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        units.push_back(byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : static_cast<char16_t>(byte));
     }
-    const icu::UnicodeString unicode(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(),
-                                     status);
     std::string text;
-    unicode.toUTF8String(text);
+    icu::UnicodeString(false, units.data(), static_cast<int32_t>(units.size())).toUTF8String(text);
     return text;
 }
 
