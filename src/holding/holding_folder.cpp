@@ -48,6 +48,9 @@ HoldingFolder::HoldingFolder(std::string folder, HoldingDisk& disk, HoldingOptio
     if (!options_.now) {
         options_.now = utc_timestamp_now;
     }
+    if (!options_.identities) {
+        options_.identities = system_identity_lookup();
+    }
 }
 
 std::expected<HoldingFolder, std::string> HoldingFolder::open(const std::string& folder, HoldingDisk& disk,
@@ -155,6 +158,9 @@ std::expected<void, std::string> HoldingFolder::hold(const std::string& original
         return refused(original + ": nothing there to hold");
     }
     const std::string destination = held_location(folder_, *relative);
+    if (auto placed = check_placement(original, destination); !placed) {
+        return refused(placed.error());
+    }
     if (disk_->exists(destination) || disk_->exists(destination + std::string(partial_suffix))) {
         return refused(original + ": refused: the holding folder already has something at " + destination);
     }
@@ -191,6 +197,28 @@ std::expected<void, std::string> HoldingFolder::hold(const std::string& original
     }
     step("planned");
     return move(*journal_.find(original));
+}
+
+std::expected<void, std::string> HoldingFolder::check_placement(const std::string& original,
+                                                                const std::string& destination) const
+{
+    const IdentityLookup& identities = *options_.identities;
+    if (const auto folder = identities.followed(folder_)) {
+        for (const auto& [path, identity] : folders_on_the_way_up(parent_of(original), identities)) {
+            if (identity == *folder) {
+                return refused(original + ": refused: it lies inside the holding folder (as " + path + ")");
+            }
+        }
+    }
+    if (auto outside = check_entry_holds_no_holding_folder(
+            original, folders_on_the_way_up(folder_, identities), identities);
+        !outside) {
+        return outside;
+    }
+    if (auto way = check_way_down_has_no_link(folder_, destination, identities); !way) {
+        return refused(original + ": refused: " + way.error());
+    }
+    return {};
 }
 
 std::expected<void, std::string> HoldingFolder::restore(const std::string& original)

@@ -2,6 +2,7 @@
 
 #include "common/platform.hpp"
 #include "holding/holding_disk.hpp"
+#include "holding/holding_place.hpp"
 #include "holding/journal.hpp"
 
 #include <expected>
@@ -23,6 +24,9 @@ struct HoldingOptions {
     StepHook after_step;
     // When an entry comes in, ISO 8601 in UTC; the system clock by default.
     std::function<std::string()> now;
+    // Where the holding folder lies and what lies on the way down to an
+    // entry's place in it, by identity; the system's lookup by default.
+    std::shared_ptr<const IdentityLookup> identities;
 };
 
 // A holding folder: plug-in entries moved out of the plug-in folders, each
@@ -51,6 +55,8 @@ public:
 
     // Moves an entry (an absolute path in plain form) into the folder. The
     // error names why it was refused or failed; the entry then is where it was.
+    // Refused too: an entry that holds the holding folder (under any name),
+    // and a place in the folder reached through a link or a file there.
     std::expected<void, std::string> hold(const std::string& original);
 
     // Moves a held entry back to its original path, making the folders
@@ -70,6 +76,8 @@ private:
     HoldingFolder(std::string folder, HoldingDisk& disk, HoldingOptions options);
 
     std::expected<void, std::string> save();
+    std::expected<void, std::string> check_placement(const std::string& original,
+                                                     const std::string& destination) const;
     void step(std::string_view name) const;
     std::expected<void, std::string> move(JournalRecord& record);
     std::expected<void, std::string> recover(JournalRecord& record);

@@ -1,0 +1,120 @@
+#include "holding/holding_place.hpp"
+
+#include "holding/held_path.hpp"
+
+#include <map>
+
+namespace vireloup {
+
+namespace {
+
+// The folder above an absolute path in '/' form; "" above the root.
+std::string folder_above(const std::string& path)
+{
+    if (path == "/" || path.empty()) {
+        return {};
+    }
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void add_way_up(std::string path, const IdentityLookup& lookup,
+                std::vector<std::pair<std::string, NodeIdentity>>& way)
+{
+    for (; !path.empty(); path = folder_above(path)) {
+        if (const auto identity = lookup.followed(path)) {
+            way.emplace_back(path, *identity);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, NodeIdentity>> folders_on_the_way_up(const std::string& holding,
+                                                                        const IdentityLookup& lookup)
+{
+    std::vector<std::pair<std::string, NodeIdentity>> way;
+    add_way_up(holding, lookup, way);
+    // The same way once more with every link resolved: a link on the way
+    // may lead into a folder the scan reads.
+    std::string existing = holding;
+    while (!existing.empty() && !lookup.followed(existing)) {
+        existing = folder_above(existing);
+    }
+    if (!existing.empty()) {
+        if (const auto resolved = lookup.resolved(existing); resolved && *resolved != existing) {
+            add_way_up(*resolved, lookup, way);
+        }
+    }
+    return way;
+}
+
+std::optional<PlaceConflict> holding_place_conflict(const std::string& holding,
+                                                    const std::vector<ScannedFolder>& scanned,
+                                                    const IdentityLookup& lookup)
+{
+    std::map<NodeIdentity, const ScannedFolder*> by_identity;
+    for (const ScannedFolder& folder : scanned) {
+        if (const auto identity = lookup.followed(folder.path)) {
+            by_identity.emplace(*identity, &folder);
+        }
+    }
+    if (by_identity.empty()) {
+        return std::nullopt;
+    }
+    for (const auto& [path, identity] : folders_on_the_way_up(holding, lookup)) {
+        if (const auto found = by_identity.find(identity); found != by_identity.end()) {
+            return PlaceConflict{*found->second, path};
+        }
+    }
+    return std::nullopt;
+}
+
+std::expected<void, std::string> check_entry_holds_no_holding_folder(
+    const std::string& entry, const std::vector<std::pair<std::string, NodeIdentity>>& way_up,
+    const IdentityLookup& lookup)
+{
+    const auto own = lookup.own_folder(entry);
+    if (!own) {
+        return {};
+    }
+    for (const auto& [path, identity] : way_up) {
+        if (identity == *own) {
+            return std::unexpected(entry + ": refused: the holding folder lies inside it" +
+                                   (path == entry ? std::string() : " (as " + path + ")"));
+        }
+    }
+    return {};
+}
+
+std::expected<void, std::string> check_way_down_has_no_link(const std::string& holding,
+                                                            const std::string& destination,
+                                                            const IdentityLookup& lookup)
+{
+    if (!path_is_within(destination, holding) || destination.size() <= holding.size()) {
+        return std::unexpected(destination + ": not inside the holding folder " + holding);
+    }
+    // Each folder from the holding folder down to the one the entry goes in;
+    // the first missing one and those below it are made afresh.
+    std::size_t at = holding.size() == 1 ? 1 : holding.size() + 1;
+    for (;;) {
+        const auto slash = destination.find('/', at);
+        if (slash == std::string::npos) {
+            return {};
+        }
+        const std::string folder = destination.substr(0, slash);
+        if (lookup.is_other_than_folder(folder)) {
+            return std::unexpected(folder + " is a link or a file inside the holding folder: nothing is put "
+                                            "through it, as it may lead out of the holding folder");
+        }
+        if (!lookup.followed(folder)) {
+            return {};
+        }
+        at = slash + 1;
+    }
+}
+
+} // namespace vireloup
