@@ -73,9 +73,10 @@ std::optional<PlaceConflict> holding_place_conflict(const std::string& holding,
     return std::nullopt;
 }
 
-std::expected<void, std::string> check_entry_holds_no_holding_folder(
-    const std::string& entry, const std::vector<std::pair<std::string, NodeIdentity>>& way_up,
-    const IdentityLookup& lookup)
+std::expected<void, std::string>
+check_entry_holds_no_holding_folder(const std::string& entry,
+                                    const std::vector<std::pair<std::string, NodeIdentity>>& way_up,
+                                    const IdentityLookup& lookup)
 {
     const auto own = lookup.own_folder(entry);
     if (!own) {

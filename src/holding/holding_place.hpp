@@ -75,9 +75,10 @@ std::vector<std::pair<std::string, NodeIdentity>> folders_on_the_way_up(const st
 // are `way_up`: refused ("the holding folder lies inside it") when the
 // entry is a folder itself (not a link to one) that is among them, as the
 // copy would then copy into itself.
-std::expected<void, std::string> check_entry_holds_no_holding_folder(
-    const std::string& entry, const std::vector<std::pair<std::string, NodeIdentity>>& way_up,
-    const IdentityLookup& lookup);
+std::expected<void, std::string>
+check_entry_holds_no_holding_folder(const std::string& entry,
+                                    const std::vector<std::pair<std::string, NodeIdentity>>& way_up,
+                                    const IdentityLookup& lookup);
 
 // Whether the way from the holding folder down to `destination` (a path
 // below it) passes through folders only: a link there (or a file) would lead

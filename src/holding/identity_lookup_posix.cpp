@@ -18,7 +18,7 @@ class SystemIdentityLookup final : public IdentityLookup {
 public:
     [[nodiscard]] std::optional<NodeIdentity> followed(const std::string& path) const override
     {
-        struct stat status{};
+        struct stat status {};
         if (::stat(path.c_str(), &status) != 0) {
             return std::nullopt;
         }
@@ -26,7 +26,7 @@ public:
     }
     [[nodiscard]] std::optional<NodeIdentity> own_folder(const std::string& path) const override
     {
-        struct stat status{};
+        struct stat status {};
         if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
             return std::nullopt;
         }
@@ -34,7 +34,7 @@ public:
     }
     [[nodiscard]] bool is_other_than_folder(const std::string& path) const override
     {
-        struct stat status{};
+        struct stat status {};
         return ::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
     }
     [[nodiscard]] std::optional<std::string> resolved(const std::string& path) const override

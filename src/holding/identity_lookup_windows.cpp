@@ -67,8 +67,8 @@ public:
     [[nodiscard]] bool is_other_than_folder(const std::string& path) const override
     {
         const DWORD attributes = GetFileAttributesW(to_fs_path(path).c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES &&
-               ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+        return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+                                                         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
     }
     [[nodiscard]] std::optional<std::string> resolved(const std::string& path) const override
     {
@@ -77,7 +77,8 @@ public:
             return std::nullopt;
         }
         std::wstring text(MAX_PATH, L'\0');
-        DWORD length = GetFinalPathNameByHandleW(handle.value, text.data(), static_cast<DWORD>(text.size()), 0);
+        DWORD length =
+            GetFinalPathNameByHandleW(handle.value, text.data(), static_cast<DWORD>(text.size()), 0);
         if (length >= text.size()) {
             text.resize(length + 1);
             length = GetFinalPathNameByHandleW(handle.value, text.data(), static_cast<DWORD>(text.size()), 0);

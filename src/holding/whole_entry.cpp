@@ -9,7 +9,9 @@ namespace vireloup {
 
 std::string whole_entry_of(const std::string& path, Platform platform, const FolderTest& is_folder)
 {
-    const auto separator = [platform](char c) { return c == '/' || (platform == Platform::Windows && c == '\\'); };
+    const auto separator = [platform](char c) {
+        return c == '/' || (platform == Platform::Windows && c == '\\');
+    };
     // Every folder above the path, the top one first; the path's own name
     // is not looked at: a path that is a bundle stands for itself anyway.
     std::size_t start = 0;

@@ -28,14 +28,16 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view start)
 {
     return text.size() >= start.size() &&
            std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            });
 }
 
 bool is_plugin_path_key(std::string_view key)
 {
     constexpr std::array<std::string_view, 3> starts{"vstpath", "clap_path", "lv2path"};
-    return std::ranges::any_of(starts, [key](std::string_view start) { return starts_with_ignoring_case(key, start); });
+    return std::ranges::any_of(
+        starts, [key](std::string_view start) { return starts_with_ignoring_case(key, start); });
 }
 
 bool is_absolute_on(std::string_view path, Platform platform)
@@ -53,7 +55,8 @@ bool is_absolute_on(std::string_view path, Platform platform)
 
 } // namespace
 
-std::vector<std::string> reaper_ini_plugin_paths(std::string_view text, Platform platform, const std::string& home)
+std::vector<std::string> reaper_ini_plugin_paths(std::string_view text, Platform platform,
+                                                 const std::string& home)
 {
     std::vector<std::string> paths;
     std::size_t start = 0;
@@ -75,7 +78,8 @@ std::vector<std::string> reaper_ini_plugin_paths(std::string_view text, Platform
             std::string_view part = trimmed(value.substr(0, semicolon));
             value = semicolon == std::string_view::npos ? std::string_view() : value.substr(semicolon + 1);
             std::string path(part);
-            if (part == "~" || part.starts_with("~/") || (platform == Platform::Windows && part.starts_with("~\\"))) {
+            if (part == "~" || part.starts_with("~/") ||
+                (platform == Platform::Windows && part.starts_with("~\\"))) {
                 if (home.empty()) {
                     continue;
                 }
@@ -101,7 +105,8 @@ read_reaper_ini_plugin_paths(const std::string& resource_folder, Platform platfo
         return std::unexpected(text.error());
     }
     std::string home = environment(platform == Platform::Windows ? "USERPROFILE" : "HOME").value_or("");
-    while (home.size() > 1 && (home.back() == '/' || (platform == Platform::Windows && home.back() == '\\'))) {
+    while (home.size() > 1 &&
+           (home.back() == '/' || (platform == Platform::Windows && home.back() == '\\'))) {
         home.pop_back();
     }
     return reaper_ini_plugin_paths(*text, platform, home);
