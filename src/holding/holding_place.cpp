@@ -31,6 +31,15 @@ void add_way_up(std::string path, const IdentityLookup& lookup,
     }
 }
 
+// The path itself when it exists, else the nearest folder above it that does.
+std::string nearest_existing(std::string path, const IdentityLookup& lookup)
+{
+    while (!path.empty() && !lookup.followed(path)) {
+        path = folder_above(path);
+    }
+    return path;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, NodeIdentity>> folders_on_the_way_up(const std::string& holding,
@@ -40,10 +49,7 @@ std::vector<std::pair<std::string, NodeIdentity>> folders_on_the_way_up(const st
     add_way_up(holding, lookup, way);
     // The same way once more with every link resolved: a link on the way
     // may lead into a folder the scan reads.
-    std::string existing = holding;
-    while (!existing.empty() && !lookup.followed(existing)) {
-        existing = folder_above(existing);
-    }
+    const std::string existing = nearest_existing(holding, lookup);
     if (!existing.empty()) {
         if (const auto resolved = lookup.resolved(existing); resolved && *resolved != existing) {
             add_way_up(*resolved, lookup, way);
@@ -57,13 +63,30 @@ std::optional<PlaceConflict> holding_place_conflict(const std::string& holding,
                                                     const IdentityLookup& lookup)
 {
     std::map<NodeIdentity, const ScannedFolder*> by_identity;
+    std::vector<const ScannedFolder*> missing;
     for (const ScannedFolder& folder : scanned) {
         if (const auto identity = lookup.followed(folder.path)) {
             by_identity.emplace(*identity, &folder);
+        } else {
+            missing.push_back(&folder);
         }
     }
-    if (by_identity.empty()) {
-        return std::nullopt;
+    // A scanned folder that is not there yet would be made with the holding
+    // folder: compared by its path, as given and with links resolved.
+    if (!missing.empty()) {
+        std::vector<std::string> names{holding};
+        const std::string existing = nearest_existing(holding, lookup);
+        if (const auto resolved =
+                existing.empty() || existing == "/" ? std::nullopt : lookup.resolved(existing)) {
+            names.push_back((*resolved == "/" ? std::string() : *resolved) + holding.substr(existing.size()));
+        }
+        for (const ScannedFolder* folder : missing) {
+            for (const std::string& name : names) {
+                if (path_is_within(name, folder->path)) {
+                    return PlaceConflict{*folder, folder->path};
+                }
+            }
+        }
     }
     for (const auto& [path, identity] : folders_on_the_way_up(holding, lookup)) {
         if (const auto found = by_identity.find(identity); found != by_identity.end()) {

@@ -49,8 +49,9 @@ protected:
         fs::create_directories(root + "/elsewhere");
         fs::create_directory_symlink(root + "/plugins", root + "/elsewhere/to-plugins");
         fs::create_directory_symlink(root + "/plugins/Vendor/Synth.vst3", root + "/synth-link");
-        write(root + "/reaper/reaper.ini", "[REAPER]\nvstpath64=" + root + "/nowhere;~/vst\nclap_path_linux=" +
-                                               root + "/clap-path\nother=" + root + "/elsewhere\n");
+        write(root + "/reaper/reaper.ini", "[REAPER]\nvstpath64=" + root +
+                                               "/nowhere;~/vst\nclap_path_linux=" + root +
+                                               "/clap-path\nother=" + root + "/elsewhere\n");
         fs::create_directories(root + "/home/vst");
     }
 
@@ -79,6 +80,8 @@ TEST_F(HoldingPlace, RefusedInsideEveryScannedFolderByAnyNameAcceptedElsewhere)
         {"elsewhere/to-plugins/Vendor/x", "plugins/Vendor", "elsewhere/to-plugins/Vendor"},
         {"clap-path/held", "clap-path", "clap-path"},
         {"home/vst/held", "home/vst", "home/vst"},
+        // Not there yet: it would be made with the holding folder.
+        {"nowhere/held", "nowhere", "nowhere"},
         {"elsewhere/held", "", ""},
         {"elsewhere", "", ""},
         {"new/folders/held", "", ""},
@@ -89,7 +92,8 @@ TEST_F(HoldingPlace, RefusedInsideEveryScannedFolderByAnyNameAcceptedElsewhere)
     for (const Case& c : cases) {
         const auto conflict = holding_place_conflict(temp / c.holding, folders.folders, *lookup);
         if (c.inside.empty()) {
-            EXPECT_FALSE(conflict) << c.holding << " refused: " << holding_place_refusal(c.holding, *conflict);
+            EXPECT_FALSE(conflict) << c.holding
+                                   << " refused: " << holding_place_refusal(c.holding, *conflict);
             continue;
         }
         ASSERT_TRUE(conflict) << c.holding << " accepted";
@@ -102,8 +106,9 @@ TEST_F(HoldingPlace, RefusedInsideEveryScannedFolderByAnyNameAcceptedElsewhere)
     ASSERT_TRUE(linked);
     EXPECT_EQ(linked->scanned.path, temp / "plugins/Vendor");
     EXPECT_EQ(holding_place_refusal(temp / "held-link/held", *linked),
-              temp / "held-link/held" + ": refused as a holding folder: it lies inside " + temp / "plugins/Vendor" +
-                  " (as " + temp / "held-link" + "), which Reaper's plug-in scan reads (the folder of a plug-in)");
+              temp / "held-link/held" + ": refused as a holding folder: it lies inside " +
+                  temp / "plugins/Vendor" + " (as " + temp / "held-link" +
+                  "), which Reaper's plug-in scan reads (the folder of a plug-in)");
 }
 
 TEST_F(HoldingPlace, ReaperPathsUnknownWithoutAReadableReaperIni)
@@ -125,12 +130,13 @@ TEST_F(HoldingPlace, AnEntryHoldingTheHoldingFolderAndLinksOnTheWayDown)
     const auto inside = check_entry_holds_no_holding_folder(
         bundle, folders_on_the_way_up(temp / "synth-link/held", *lookup), *lookup);
     ASSERT_FALSE(inside);
-    EXPECT_EQ(inside.error(), bundle + ": refused: the holding folder lies inside it (as " + temp / "synth-link" + ")");
+    EXPECT_EQ(inside.error(),
+              bundle + ": refused: the holding folder lies inside it (as " + temp / "synth-link" + ")");
     // The link itself holds nothing: moving it moves the link alone.
-    EXPECT_TRUE(check_entry_holds_no_holding_folder(temp / "synth-link",
-                                                    folders_on_the_way_up(bundle + "/held", *lookup), *lookup));
-    EXPECT_TRUE(check_entry_holds_no_holding_folder(temp / "plugins/Echo.clap",
-                                                    folders_on_the_way_up(temp / "elsewhere", *lookup), *lookup));
+    EXPECT_TRUE(check_entry_holds_no_holding_folder(
+        temp / "synth-link", folders_on_the_way_up(bundle + "/held", *lookup), *lookup));
+    EXPECT_TRUE(check_entry_holds_no_holding_folder(
+        temp / "plugins/Echo.clap", folders_on_the_way_up(temp / "elsewhere", *lookup), *lookup));
 
     // A link or a file planted in the holding folder never leads an entry out.
     const std::string holding = temp / "holding";
@@ -141,7 +147,8 @@ TEST_F(HoldingPlace, AnEntryHoldingTheHoldingFolderAndLinksOnTheWayDown)
     EXPECT_TRUE(check_way_down_has_no_link(holding, holding + "/a.clap", *lookup));
     const auto through_link = check_way_down_has_no_link(holding, holding + "/out/x/a.clap", *lookup);
     ASSERT_FALSE(through_link);
-    EXPECT_TRUE(through_link.error().starts_with(holding + "/out is a link or a file")) << through_link.error();
+    EXPECT_TRUE(through_link.error().starts_with(holding + "/out is a link or a file"))
+        << through_link.error();
     EXPECT_FALSE(check_way_down_has_no_link(holding, holding + "/file/a.clap", *lookup));
     EXPECT_FALSE(check_way_down_has_no_link(holding, temp / "elsewhere/a.clap", *lookup));
 }
@@ -159,7 +166,8 @@ TEST_F(HoldingPlace, HoldRefusesAnEntryThatHoldsTheFolderOrLiesInsideItByAnyName
     const std::vector<Case> cases{
         // Through a link, the copy would have copied into itself.
         {temp / "synth-link/held", bundle, bundle + ": refused: the holding folder lies inside it"},
-        {temp / "holding", temp / "holding-link/inner.clap", temp / "holding-link/inner.clap" + ": refused: it lies inside the holding folder"},
+        {temp / "holding", temp / "holding-link/inner.clap",
+         temp / "holding-link/inner.clap" + ": refused: it lies inside the holding folder"},
     };
     for (const Case& c : cases) {
         fs::create_directories(c.folder);
@@ -184,7 +192,8 @@ TEST_F(HoldingPlace, HoldRefusesAnEntryThatHoldsTheFolderOrLiesInsideItByAnyName
     ASSERT_TRUE(holding) << holding.error();
     const auto held = holding->hold(temp / "plugins/Echo.clap");
     ASSERT_FALSE(held);
-    EXPECT_NE(held.error().find("is a link or a file inside the holding folder"), std::string::npos) << held.error();
+    EXPECT_NE(held.error().find("is a link or a file inside the holding folder"), std::string::npos)
+        << held.error();
     EXPECT_TRUE(fs::exists(temp / "plugins/Echo.clap"));
     std::set<std::string> outside;
     for (const auto& entry : fs::recursive_directory_iterator(temp / "elsewhere")) {
@@ -195,9 +204,15 @@ TEST_F(HoldingPlace, HoldRefusesAnEntryThatHoldsTheFolderOrLiesInsideItByAnyName
 
 TEST(WholeEntry, APathInsideABundleStandsForTheBundle)
 {
-    const std::set<std::string> folders{"/p/X.vst3",      "/p/X.vst3/Contents",     "/p/X.vst3/Contents/x86_64-win",
-                                        "/home/a/.vst3",  "/p/Y.component",         "/p/Y.component/Contents",
-                                        "C:\\VST\\Z.VST3", "C:\\VST\\Z.VST3\\Contents", "/p/Vendor",
+    const std::set<std::string> folders{"/p/X.vst3",
+                                        "/p/X.vst3/Contents",
+                                        "/p/X.vst3/Contents/x86_64-win",
+                                        "/home/a/.vst3",
+                                        "/p/Y.component",
+                                        "/p/Y.component/Contents",
+                                        "C:\\VST\\Z.VST3",
+                                        "C:\\VST\\Z.VST3\\Contents",
+                                        "/p/Vendor",
                                         "/p/Q.lv2"};
     const FolderTest is_folder = [&folders](const std::string& path) { return folders.contains(path); };
     struct Case {
@@ -238,15 +253,16 @@ TEST(ReaperIniPaths, PluginPathKeysReadOthersPassedOver)
                              "no equals sign vstpath\n"
                              "vstpath_win=C:\\VST;D:\\More\n";
     EXPECT_EQ(reaper_ini_plugin_paths(text, Platform::Linux, "/home/ann"),
-              (std::vector<std::string>{"/usr/lib/vst", "/opt/vst3", "/home/ann/.vst", "/legacy", "/home/ann/.clap",
-                                        "/usr/lib/lv2", "/also"}));
+              (std::vector<std::string>{"/usr/lib/vst", "/opt/vst3", "/home/ann/.vst", "/legacy",
+                                        "/home/ann/.clap", "/usr/lib/lv2", "/also"}));
     EXPECT_EQ(reaper_ini_plugin_paths("vstpath64=~/.vst;/a\n", Platform::MacOS, ""),
               std::vector<std::string>{"/a"});
     EXPECT_EQ(reaper_ini_plugin_paths(text, Platform::Windows, "C:\\Users\\ann"),
               (std::vector<std::string>{"C:\\Users\\ann/.vst", "C:\\VST", "D:\\More"}));
     EXPECT_EQ(reaper_ini_plugin_paths("vstpath64=\\\\nas\\vst;\\single;C:relative\n", Platform::Windows, ""),
               std::vector<std::string>{"\\\\nas\\vst"});
-    EXPECT_TRUE(reaper_ini_plugin_paths(std::string(1000, ';') + "\n=\n[\nvstpath", Platform::Linux, "/h").empty());
+    EXPECT_TRUE(
+        reaper_ini_plugin_paths(std::string(1000, ';') + "\n=\n[\nvstpath", Platform::Linux, "/h").empty());
 }
 
 TEST(ReaperIniPaths, ReadBoundedFromRegularFilesOnly)
@@ -300,9 +316,9 @@ TEST(UsageRun, FoldersOfTheRunReadBackAndOldFilesStillRead)
     EXPECT_FALSE(old->plugin_folders);
     EXPECT_FALSE(old->resource_folder);
 
-    for (const std::string bad : {R"({"plugins": [], "plugin_folders": "/p"})",
-                                  R"({"plugins": [], "plugin_folders": [1]})",
-                                  R"({"plugins": [], "resource_folder": []})"}) {
+    for (const std::string bad :
+         {R"({"plugins": [], "plugin_folders": "/p"})", R"({"plugins": [], "plugin_folders": [1]})",
+          R"({"plugins": [], "resource_folder": []})"}) {
         EXPECT_FALSE(read_usage_rows(bad)) << bad;
     }
 }
