@@ -145,7 +145,7 @@ int hold_entries(const HoldOptions& options)
     std::optional<UsageRows> rows;
     // Holding acts on whole entries: a path inside a bundle stands for it.
     const auto entry_of = [](const std::string& path) {
-        return whole_entry_of(plain_absolute(path), host_platform(), is_real_folder);
+        return whole_entry_of(plain_absolute(path), host_platform(), folder_or_nothing);
     };
     // The folders Reaper's scan reads hold every listed entry: the holding
     // folder must lie outside each one.

@@ -33,10 +33,11 @@ std::string whole_entry_of(const std::string& path, Platform platform, const Fol
     return path;
 }
 
-bool is_real_folder(const std::string& path)
+bool folder_or_nothing(const std::string& path)
 {
     std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::symlink_status(to_fs_path(path), error));
+    const auto status = std::filesystem::symlink_status(to_fs_path(path), error);
+    return std::filesystem::is_directory(status) || status.type() == std::filesystem::file_type::not_found;
 }
 
 } // namespace vireloup

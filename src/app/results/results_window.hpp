@@ -43,6 +43,10 @@ struct ResultsData {
     std::vector<std::pair<std::string, std::string>> unreadable;
     // The files mode's usage, for Export; null in the names mode.
     std::shared_ptr<const PluginUsage> usage;
+    // The plug-in folders the run scanned and Reaper's resource folder it
+    // used ("" none): the holding folder stays outside what Reaper scans.
+    std::vector<std::string> plugin_folders{};
+    std::string resource_folder{};
 };
 
 // Starts a program (the file manager) without waiting for it: nothing, or
@@ -92,6 +96,8 @@ public:
 
     [[nodiscard]] ResultsModel& model() const noexcept { return *model_; }
     [[nodiscard]] const ResultsData& data() const noexcept { return *data_; }
+    // The dialogs and boxes of this window, modal over it.
+    [[nodiscard]] Dialogs& dialogs() const noexcept { return *services_.dialogs; }
     // For tests: processes events until the sizes and dates have arrived.
     bool wait_for_facts(int timeout_ms);
 
@@ -122,6 +128,7 @@ private:
 
     std::shared_ptr<const ResultsData> data_;
     ResultsServices services_;
+    std::unique_ptr<Dialogs> own_dialogs_; // the given ones, over this window
     ResultsModel* model_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QBoxLayout* actions_ = nullptr;
