@@ -167,6 +167,8 @@ QStringList QtDialogs::choose_items(const QString& title, const QString& text, c
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    // Room for long paths; the tooltip has the whole of each.
+    dialog.resize(640, 400);
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
