@@ -107,38 +107,11 @@ check_entry_holds_no_holding_folder(const std::string& entry,
     }
     for (const auto& [path, identity] : way_up) {
         if (identity == *own) {
-            return std::unexpected(entry + ": refused: the holding folder lies inside it" +
+            return std::unexpected("the holding folder lies inside it" +
                                    (path == entry ? std::string() : " (as " + path + ")"));
         }
     }
     return {};
-}
-
-std::expected<void, std::string> check_way_down_has_no_link(const std::string& holding,
-                                                            const std::string& destination,
-                                                            const IdentityLookup& lookup)
-{
-    if (!path_is_within(destination, holding) || destination.size() <= holding.size()) {
-        return std::unexpected(destination + ": not inside the holding folder " + holding);
-    }
-    // Each folder from the holding folder down to the one the entry goes in;
-    // the first missing one and those below it are made afresh.
-    std::size_t at = holding.size() == 1 ? 1 : holding.size() + 1;
-    for (;;) {
-        const auto slash = destination.find('/', at);
-        if (slash == std::string::npos) {
-            return {};
-        }
-        const std::string folder = destination.substr(0, slash);
-        if (lookup.is_other_than_folder(folder)) {
-            return std::unexpected(folder + " is a link or a file inside the holding folder: nothing is put "
-                                            "through it, as it may lead out of the holding folder");
-        }
-        if (!lookup.followed(folder)) {
-            return {};
-        }
-        at = slash + 1;
-    }
 }
 
 } // namespace vireloup

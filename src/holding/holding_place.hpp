@@ -31,9 +31,6 @@ public:
     [[nodiscard]] virtual std::optional<NodeIdentity> followed(const std::string& path) const = 0;
     // What the path names itself when it is a folder, not a link to one.
     [[nodiscard]] virtual std::optional<NodeIdentity> own_folder(const std::string& path) const = 0;
-    // Whether something other than a folder is there: a link (a dangling
-    // one too), a file, a device.
-    [[nodiscard]] virtual bool is_other_than_folder(const std::string& path) const = 0;
     // The absolute path of an existing path with every link resolved.
     [[nodiscard]] virtual std::optional<std::string> resolved(const std::string& path) const = 0;
 };
@@ -72,19 +69,12 @@ std::vector<std::pair<std::string, NodeIdentity>> folders_on_the_way_up(const st
                                                                         const IdentityLookup& lookup);
 
 // Whether an entry may go into a holding folder whose folders on the way up
-// are `way_up`: refused ("the holding folder lies inside it") when the
-// entry is a folder itself (not a link to one) that is among them, as the
-// copy would then copy into itself.
+// are `way_up`: not when the entry is a folder itself (not a link to one)
+// that is among them, as the copy would then copy into itself; the error
+// says so ("the holding folder lies inside it (as NAME)").
 std::expected<void, std::string>
 check_entry_holds_no_holding_folder(const std::string& entry,
                                     const std::vector<std::pair<std::string, NodeIdentity>>& way_up,
                                     const IdentityLookup& lookup);
-
-// Whether the way from the holding folder down to `destination` (a path
-// below it) passes through folders only: a link there (or a file) would lead
-// an entry out of the holding folder. The first one met is named.
-std::expected<void, std::string> check_way_down_has_no_link(const std::string& holding,
-                                                            const std::string& destination,
-                                                            const IdentityLookup& lookup);
 
 } // namespace vireloup

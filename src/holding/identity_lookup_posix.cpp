@@ -32,11 +32,6 @@ public:
         }
         return identity_of(status);
     }
-    [[nodiscard]] bool is_other_than_folder(const std::string& path) const override
-    {
-        struct stat status {};
-        return ::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-    }
     [[nodiscard]] std::optional<std::string> resolved(const std::string& path) const override
     {
         char* real = ::realpath(path.c_str(), nullptr);

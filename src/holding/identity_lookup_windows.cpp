@@ -64,12 +64,6 @@ public:
         }
         return identity_of(*info);
     }
-    [[nodiscard]] bool is_other_than_folder(const std::string& path) const override
-    {
-        const DWORD attributes = GetFileAttributesW(to_fs_path(path).c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-                                                         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
-    }
     [[nodiscard]] std::optional<std::string> resolved(const std::string& path) const override
     {
         const Handle handle(open_for_identity(path, true));

@@ -58,13 +58,16 @@ TEST(HoldingQtDialogs, BoxesOverTheWindowThatAskedNoByDefaultAndAListOfCheckBoxe
         });
 
         over_results->show_info(QStringLiteral("Info"), QStringLiteral("Moved 1 plug-in."));
-        EXPECT_FALSE(over_results->ask_yes_no_default_no(QStringLiteral("Used"), QStringLiteral("Move them too?")));
-        const QStringList items{QStringLiteral("/p/a.clap"), QStringLiteral("/p/b.vst3"), QStringLiteral("/p/c.lv2")};
+        EXPECT_FALSE(
+            over_results->ask_yes_no_default_no(QStringLiteral("Used"), QStringLiteral("Move them too?")));
+        const QStringList items{QStringLiteral("/p/a.clap"), QStringLiteral("/p/b.vst3"),
+                                QStringLiteral("/p/c.lv2")};
         EXPECT_EQ(over_results->choose_items(QStringLiteral("Restore"), QStringLiteral("Put back?"), items,
                                              {true, true, false}),
                   (QStringList{QStringLiteral("/p/b.vst3"), QStringLiteral("/p/c.lv2")}));
-        EXPECT_TRUE(over_results->choose_items(QStringLiteral("Restore"), QStringLiteral("Put back?"), items,
-                                               {true, true, true})
+        EXPECT_TRUE(over_results
+                        ->choose_items(QStringLiteral("Restore"), QStringLiteral("Put back?"), items,
+                                       {true, true, true})
                         .isEmpty())
             << "cancelled";
         EXPECT_EQ(script.steps_left(), 0U);

@@ -40,11 +40,11 @@ void cut_in_half(const std::string& path)
 
 } // namespace
 
-std::expected<void, std::string> FaultDisk::copy_tree(const std::string& from, const std::string& to)
+std::expected<CopiedTree, std::string> FaultDisk::copy_tree(const std::string& from, const std::string& to)
 {
     auto copied = real_->copy_tree(from, to);
     if (!copied || (!stop_in_copy && copy_error == 0)) {
-        return copied;
+        return changed(std::move(copied));
     }
     cut_in_half(to);
     if (stop_in_copy) {
@@ -56,7 +56,7 @@ std::expected<void, std::string> FaultDisk::copy_tree(const std::string& from, c
 std::expected<void, std::string> FaultDisk::remove_tree(const std::string& path)
 {
     if (!stop_in_remove) {
-        return real_->remove_tree(path);
+        return changed(real_->remove_tree(path));
     }
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {

@@ -123,34 +123,19 @@ TEST_F(HoldingPlace, ReaperPathsUnknownWithoutAReadableReaperIni)
     }
 }
 
-TEST_F(HoldingPlace, AnEntryHoldingTheHoldingFolderAndLinksOnTheWayDown)
+TEST_F(HoldingPlace, AnEntryHoldingTheHoldingFolderUnderAnyName)
 {
     const std::string bundle = temp / "plugins/Vendor/Synth.vst3";
     fs::create_directories(bundle + "/held");
     const auto inside = check_entry_holds_no_holding_folder(
         bundle, folders_on_the_way_up(temp / "synth-link/held", *lookup), *lookup);
     ASSERT_FALSE(inside);
-    EXPECT_EQ(inside.error(),
-              bundle + ": refused: the holding folder lies inside it (as " + temp / "synth-link" + ")");
+    EXPECT_EQ(inside.error(), "the holding folder lies inside it (as " + temp / "synth-link" + ")");
     // The link itself holds nothing: moving it moves the link alone.
     EXPECT_TRUE(check_entry_holds_no_holding_folder(
         temp / "synth-link", folders_on_the_way_up(bundle + "/held", *lookup), *lookup));
     EXPECT_TRUE(check_entry_holds_no_holding_folder(
         temp / "plugins/Echo.clap", folders_on_the_way_up(temp / "elsewhere", *lookup), *lookup));
-
-    // A link or a file planted in the holding folder never leads an entry out.
-    const std::string holding = temp / "holding";
-    fs::create_directories(holding + "/ok/folder");
-    fs::create_directory_symlink(temp / "elsewhere", holding + "/out");
-    write(holding + "/file", "x");
-    EXPECT_TRUE(check_way_down_has_no_link(holding, holding + "/ok/folder/new/a.clap", *lookup));
-    EXPECT_TRUE(check_way_down_has_no_link(holding, holding + "/a.clap", *lookup));
-    const auto through_link = check_way_down_has_no_link(holding, holding + "/out/x/a.clap", *lookup);
-    ASSERT_FALSE(through_link);
-    EXPECT_TRUE(through_link.error().starts_with(holding + "/out is a link or a file"))
-        << through_link.error();
-    EXPECT_FALSE(check_way_down_has_no_link(holding, holding + "/file/a.clap", *lookup));
-    EXPECT_FALSE(check_way_down_has_no_link(holding, temp / "elsewhere/a.clap", *lookup));
 }
 
 TEST_F(HoldingPlace, HoldRefusesAnEntryThatHoldsTheFolderOrLiesInsideItByAnyName)
@@ -192,8 +177,7 @@ TEST_F(HoldingPlace, HoldRefusesAnEntryThatHoldsTheFolderOrLiesInsideItByAnyName
     ASSERT_TRUE(holding) << holding.error();
     const auto held = holding->hold(temp / "plugins/Echo.clap");
     ASSERT_FALSE(held);
-    EXPECT_NE(held.error().find("is a link or a file inside the holding folder"), std::string::npos)
-        << held.error();
+    EXPECT_TRUE(held.error().starts_with(temp / "plugins/Echo.clap" + ": refused: ")) << held.error();
     EXPECT_TRUE(fs::exists(temp / "plugins/Echo.clap"));
     std::set<std::string> outside;
     for (const auto& entry : fs::recursive_directory_iterator(temp / "elsewhere")) {
