@@ -415,6 +415,9 @@ std::string HoldingFolder::placement_problem(const std::string& original) const
 {
     // By identity, as links and second mounts show one folder under two names.
     const IdentityLookup& identities = *options_.identities;
+    if (!way_up_) {
+        way_up_ = folders_on_the_way_up(folder_, identities);
+    }
     if (const auto folder = identities.followed(folder_)) {
         for (const auto& [path, identity] : folders_on_the_way_up(parent_of(original), identities)) {
             if (identity == *folder) {
@@ -422,9 +425,7 @@ std::string HoldingFolder::placement_problem(const std::string& original) const
             }
         }
     }
-    if (auto outside = check_entry_holds_no_holding_folder(
-            original, folders_on_the_way_up(folder_, identities), identities);
-        !outside) {
+    if (auto outside = check_entry_holds_no_holding_folder(original, *way_up_, identities); !outside) {
         return outside.error();
     }
     return {};

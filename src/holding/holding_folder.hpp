@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,8 @@ private:
     Journal journal_;
     std::map<std::string, std::string, std::less<>> problems_; // original -> why it is stuck
     bool broken_ = false;
+    // The holding folder's own way up (holding_place.hpp), once looked up.
+    mutable std::optional<std::vector<std::pair<std::string, NodeIdentity>>> way_up_;
 };
 
 // The current time in UTC as the journal keeps it ("2026-12-16T18:10:03Z").
