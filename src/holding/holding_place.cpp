@@ -8,19 +8,6 @@ namespace vireloup {
 
 namespace {
 
-// The folder above an absolute path in '/' form; "" above the root.
-std::string folder_above(const std::string& path)
-{
-    if (path == "/" || path.empty()) {
-        return {};
-    }
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {};
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 void add_way_up(std::string path, const IdentityLookup& lookup,
                 std::vector<std::pair<std::string, NodeIdentity>>& way)
 {
@@ -41,6 +28,22 @@ std::string nearest_existing(std::string path, const IdentityLookup& lookup)
 }
 
 } // namespace
+
+std::string folder_above(const std::string& path)
+{
+    if (path.starts_with('/')) {
+        const auto slash = path.rfind('/');
+        return path == "/" ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    const auto separator = path.find_last_of("/\\");
+    if (separator == std::string::npos || separator + 1 == path.size()) {
+        return {};
+    }
+    if (separator == 2 && path[1] == ':') {
+        return path.substr(0, 3);
+    }
+    return path.substr(0, separator);
+}
 
 std::vector<std::pair<std::string, NodeIdentity>> folders_on_the_way_up(const std::string& holding,
                                                                         const IdentityLookup& lookup)

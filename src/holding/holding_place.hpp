@@ -35,6 +35,11 @@ public:
     [[nodiscard]] virtual std::optional<std::string> resolved(const std::string& path) const = 0;
 };
 
+// The folder above an absolute path; "" above a root. A path that begins
+// with '/' is a POSIX one; any other (a drive, a share) has '\\' and '/' as
+// separators, "C:\\" being a root.
+std::string folder_above(const std::string& path);
+
 // The system's answers (stat, lstat, realpath).
 std::unique_ptr<IdentityLookup> system_identity_lookup();
 

@@ -6,16 +6,6 @@
 
 namespace vireloup {
 
-namespace {
-
-std::string folder_holding(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-} // namespace
-
 ScannedFolders scanned_folders(const std::vector<std::string>& plugin_folders,
                                const std::vector<std::string>& plugins, const std::string& resource_folder,
                                Platform platform, const EnvironmentLookup& environment)
@@ -31,7 +21,7 @@ ScannedFolders scanned_folders(const std::vector<std::string>& plugin_folders,
         add(folder, "a plug-in folder of the analysis");
     }
     for (const std::string& plugin : plugins) {
-        add(folder_holding(plugin), "the folder of a plug-in");
+        add(folder_above(plugin), "the folder of a plug-in");
     }
     if (!resource_folder.empty()) {
         const auto named = read_reaper_ini_plugin_paths(resource_folder, platform, environment);

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace vireloup {
@@ -184,6 +185,62 @@ TEST_F(HoldingPlace, HoldRefusesAnEntryThatHoldsTheFolderOrLiesInsideItByAnyName
         outside.insert(entry.path().filename().string());
     }
     EXPECT_EQ(outside, std::set<std::string>{"to-plugins"});
+}
+
+// Identities as a table says, for paths of any system.
+class TableLookup final : public IdentityLookup {
+public:
+    explicit TableLookup(std::map<std::string, std::uint64_t> nodes,
+                         std::map<std::string, std::string> links = {})
+        : nodes_(std::move(nodes)), links_(std::move(links))
+    {
+    }
+    [[nodiscard]] std::optional<NodeIdentity> followed(const std::string& path) const override
+    {
+        const auto found = nodes_.find(resolved(path).value_or(path));
+        return found == nodes_.end() ? std::nullopt : std::optional(NodeIdentity{1, found->second});
+    }
+    [[nodiscard]] std::optional<NodeIdentity> own_folder(const std::string& path) const override
+    {
+        return links_.contains(path) ? std::nullopt : followed(path);
+    }
+    [[nodiscard]] std::optional<std::string> resolved(const std::string& path) const override
+    {
+        for (const auto& [link, target] : links_) {
+            if (path == link || path.starts_with(link + "\\")) {
+                return target + path.substr(link.size());
+            }
+        }
+        return nodes_.contains(path) ? std::optional(path) : std::nullopt;
+    }
+
+private:
+    std::map<std::string, std::uint64_t> nodes_;
+    std::map<std::string, std::string> links_;
+};
+
+TEST(HoldingPlaceWindows, DrivesAndSharesWalkedUpByEitherSeparator)
+{
+    EXPECT_EQ(folder_above("C:\\VST\\held"), "C:\\VST");
+    EXPECT_EQ(folder_above("C:\\VST"), "C:\\");
+    EXPECT_EQ(folder_above("C:\\"), "");
+    EXPECT_EQ(folder_above("D:/Plug-ins/x"), "D:/Plug-ins");
+    EXPECT_EQ(folder_above("\\\\nas\\share\\vst"), "\\\\nas\\share");
+    EXPECT_EQ(folder_above("/a\\b"), "/") << "a POSIX name may hold a backslash";
+    EXPECT_EQ(folder_above("/"), "");
+
+    // C:\Links\VST is a junction to C:\VST, which Reaper scans.
+    const TableLookup lookup(
+        {{"C:\\", 1}, {"C:\\VST", 2}, {"C:\\VST\\held", 3}, {"C:\\Links", 4}, {"D:\\", 5}},
+        {{"C:\\Links\\VST", "C:\\VST"}});
+    const std::vector<ScannedFolder> scanned{{"C:\\VST", "a plug-in path in Reaper's reaper.ini"}};
+    EXPECT_TRUE(holding_place_conflict("C:\\VST\\held", scanned, lookup));
+    EXPECT_TRUE(holding_place_conflict("C:\\VST\\new\\held", scanned, lookup));
+    const auto linked = holding_place_conflict("C:\\Links\\VST\\held", scanned, lookup);
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->met, "C:\\Links\\VST");
+    EXPECT_FALSE(holding_place_conflict("D:\\held", scanned, lookup));
+    EXPECT_FALSE(holding_place_conflict("C:\\Links\\held", scanned, lookup));
 }
 
 TEST(WholeEntry, APathInsideABundleStandsForTheBundle)
