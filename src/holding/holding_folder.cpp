@@ -94,24 +94,30 @@ std::expected<void, std::string> HoldingFolder::load(std::vector<std::string>& r
     disk_->remove_journal_leftovers(folder_);
     const std::string journal_path = held_location(folder_, std::string(journal_name));
     const std::string log_path = held_location(folder_, std::string(journal_log_name));
-    const auto text = disk_->read_journal(journal_path, journal_limit);
-    if (!text) {
-        return std::unexpected(text.error());
-    }
-    const auto log = disk_->read_journal(log_path, journal_limit);
-    if (!log) {
-        return std::unexpected(log.error());
-    }
-    if (text->has_value()) {
-        auto journal = parse_journal(**text);
-        if (!journal) {
-            return std::unexpected(journal_path + ": " + journal.error());
+    {
+        const auto text = disk_->read_journal(journal_path, journal_limit);
+        if (!text) {
+            return std::unexpected(text.error());
         }
-        journal_ = std::move(*journal);
+        if (text->has_value()) {
+            auto journal = parse_journal(**text);
+            if (!journal) {
+                return std::unexpected(journal_path + ": " + journal.error());
+            }
+            journal_ = std::move(*journal);
+        }
     }
-    if (log->has_value()) {
-        if (auto replayed = replay_log(**log, journal_); !replayed) {
-            return std::unexpected(log_path + ": " + replayed.error());
+    bool logged = false;
+    {
+        const auto log = disk_->read_journal(log_path, journal_limit);
+        if (!log) {
+            return std::unexpected(log.error());
+        }
+        if (log->has_value()) {
+            logged = true;
+            if (auto replayed = replay_log(**log, journal_); !replayed) {
+                return std::unexpected(log_path + ": " + replayed.error());
+            }
         }
     }
     // Every record checked before anything is done on its word.
@@ -142,7 +148,7 @@ std::expected<void, std::string> HoldingFolder::load(std::vector<std::string>& r
                             (settled ? "now " + became : "left " + became + ": " + settled.error()));
     }
     // The log folded into a new journal, so that the next opening reads one file.
-    if (log->has_value()) {
+    if (logged) {
         if (auto written = disk_->write_journal(journal_path, journal_text(journal_)); !written) {
             return std::unexpected(written.error());
         }
@@ -161,12 +167,19 @@ std::string HoldingFolder::held_path(const JournalRecord& record) const
 std::vector<JournalRecord> HoldingFolder::held() const
 {
     std::vector<JournalRecord> settled;
-    for (const JournalRecord* record : journal_.in_order()) {
-        if (record->stage == MoveStage::settled && !problems_.contains(record->original)) {
-            settled.push_back(*record);
-        }
+    for (const JournalRecord* record : held_in_order()) {
+        settled.push_back(*record);
     }
     return settled;
+}
+
+std::vector<const JournalRecord*> HoldingFolder::held_in_order() const
+{
+    auto records = journal_.in_order();
+    std::erase_if(records, [this](const JournalRecord* record) {
+        return record->stage != MoveStage::settled || problems_.contains(record->original);
+    });
+    return records;
 }
 
 std::vector<StuckEntry> HoldingFolder::stuck() const

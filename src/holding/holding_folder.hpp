@@ -84,6 +84,8 @@ public:
 
     // The entries held, with nothing in flight, in the journal's order.
     [[nodiscard]] std::vector<JournalRecord> held() const;
+    // The same without copies, valid until the folder changes.
+    [[nodiscard]] std::vector<const JournalRecord*> held_in_order() const;
 
     // The entries in flight or refused, in the journal's order.
     [[nodiscard]] std::vector<StuckEntry> stuck() const;

@@ -132,7 +132,7 @@ kill_rename | kill_copy)
     fi
     mounted="$work/tmpfs"
     holding="$work/tmpfs/held"
-    steps="planned copying verified copied source-removed settled"
+    steps="planned copying verified copied removing source-removed settled"
   fi
   make_plugins
   before=$(describe plugins/Synth.vst3)

@@ -22,6 +22,11 @@ public:
     bool stop_in_remove = false;      // removes part of the source, then stops
     int copy_error = 0;               // copies about half, then fails with this errno value
     bool refuse_first_rename = false; // as two mounts of one file system do (EXDEV)
+    // A destination with this many bytes free (-1: as much as the disk has):
+    // a copy of an entry larger than what is left copies half and fails with ENOSPC.
+    std::int64_t space_left = -1;
+    // Removes the first entry inside a folder, then fails with this errno value.
+    int remove_error = 0;
     // Stops right after the effect of the call that changes the disk
     // (renames, copies, removals, journal writes...) with this number,
     // counting from 1; 0: never.

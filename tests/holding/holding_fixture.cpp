@@ -32,6 +32,26 @@ void set_time(const std::string& path, long seconds, long nanoseconds)
 void HoldingFixture::SetUp()
 {
     ASSERT_FALSE(temp.path().empty());
+    make_trees();
+}
+
+void HoldingFixture::remake()
+{
+    std::error_code ignored;
+    for (const std::string& folder : {plugins, holding}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+            }
+        }
+        std::filesystem::remove_all(folder, ignored);
+    }
+    make_trees();
+}
+
+void HoldingFixture::make_trees()
+{
     plugins = temp / "plugins";
     holding = temp / "holding";
     bundle = plugins + "/Synth.vst3";

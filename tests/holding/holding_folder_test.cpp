@@ -95,12 +95,15 @@ TEST_F(HoldingFolderTest, ARefusedRenameTakesTheCopysWay)
     EXPECT_EQ(check_whole({{bundle, false}, {single, true}}), "");
 }
 
+// A real 64 KiB tmpfs where the tests may mount one; else the fault disk
+// plays a destination with 64 KiB free: the bundle (200 KB) does not fit,
+// the single file (5 KB) does.
 TEST_F(HoldingFolderTest, AFullDiskLeavesTheOriginalAndNoCopy)
 {
     TmpfsMount mount(holding, 64);
     FaultDisk disk;
     disk.force_copy = !mount.mounted();
-    disk.copy_error = mount.mounted() ? 0 : ENOSPC;
+    disk.space_left = mount.mounted() ? -1 : 64 * 1024;
     {
         HoldingFolder folder = open_holding(disk);
         const auto held = folder.hold(bundle);
