@@ -407,7 +407,9 @@ void ResultsWindow::export_usage()
             facts.sizes.emplace(row.path, *row.size);
         }
     }
-    const auto written = write_usage_file(*data_->usage, chosen.toStdString(), &facts);
+    // What the run scanned, for holding its unused plug-ins later (JSON only).
+    const UsageRun run{data_->plugin_folders, data_->resource_folder};
+    const auto written = write_usage_file(*data_->usage, chosen.toStdString(), &facts, &run);
     if (!written) {
         services_.dialogs->show_error(QStringLiteral("Error"),
                                       QStringLiteral("Unable to write output file:\n") +
