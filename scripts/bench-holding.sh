@@ -65,6 +65,23 @@ mkdir -p sparse && truncate -s 10G sparse/Big.vst3
 printf '%-34s hold %7.3f s\n' "10 GiB sparse file, by rename" "$(seconds "$cli" hold --to "$work/held" sparse/Big.vst3)"
 rm -rf held sparse
 
+# A bundle of 200,000 empty files, held by rename (its sizes are read from
+# its folders' listings, no byte of it).
+mkdir -p bundle/Huge.vst3 mvto
+python3 -c "
+import os
+for d in range(200):
+    os.mkdir(f'bundle/Huge.vst3/d{d}')
+    for f in range(1000):
+        open(f'bundle/Huge.vst3/d{d}/f{f}', 'w').close()
+"
+sync
+t_hold=$(seconds "$cli" hold --to "$work/held" bundle/Huge.vst3)
+"$cli" restore "$work/held" >/dev/null
+t_mv=$(seconds mv bundle/Huge.vst3 mvto/)
+printf '%-34s hold %7.3f s   mv %7.3f s\n' "200,000-file bundle, by rename" "$t_hold" "$t_mv"
+rm -rf held bundle mvto
+
 # A journal of 100,000 held entries, as the first version wrote it (one
 # JSON document) and as this one writes it (a record a line).
 for version in 1 2; do

@@ -349,6 +349,7 @@ std::expected<HoldingFolder::Move, std::string> HoldingFolder::plan_restore(cons
     move.source = held_path(*record);
     move.destination = original;
     if (auto problem = location_problem(*record); !problem.empty()) {
+        problems_[original] = problem;
         return refused(shown(original) + ": not restored: " + problem);
     }
     if (disk_->exists(original) || disk_->exists(move.partial())) {
