@@ -2,6 +2,8 @@
 // next command would: every entry must be whole in exactly one place.
 #include "holding_fixture.hpp"
 
+#include <cerrno>
+
 #include <ostream>
 
 namespace vireloup::testing {
@@ -9,12 +11,13 @@ namespace {
 
 struct StopCase {
     const char* name;
-    bool copy;        // across file systems (forced), else one rename
-    bool restoring;   // stopped on the way back, after a settled hold
-    const char* step; // the step after which the program stops ("" for none)
-    bool in_copy;     // stops half-way through the copy
-    bool in_remove;   // stops half-way through removing the source
-    bool ends_held;   // where recovery must leave the entry
+    bool copy;                 // across file systems (forced), else one rename
+    bool restoring;            // stopped on the way back, after a settled hold
+    const char* step;          // the step after which the program stops ("" for none)
+    bool in_copy;              // stops half-way through the copy
+    bool in_remove;            // stops half-way through removing the source
+    bool ends_held;            // where recovery must leave the entry
+    bool remove_fails = false; // removing the source fails part-way (then it is refilled)
 };
 
 void PrintTo(const StopCase& c, std::ostream* out)
@@ -40,6 +43,7 @@ void HoldingStops::stop_once(const StopCase& c, const std::string& entry)
     disk.force_copy = c.copy;
     disk.stop_in_copy = c.in_copy;
     disk.stop_in_remove = c.in_remove;
+    disk.remove_error = c.remove_fails ? EACCES : 0;
     const std::string stop_at = c.step;
     HoldingOptions options;
     options.after_step = [&stop_at](std::string_view step) {
@@ -163,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, HoldingStops, ::testing::Values(
     StopCase{"back_copy_verified",        true,  true,  "verified",       false, false, true},
     StopCase{"back_copy_copied_written",  true,  true,  "copied",         false, false, false},
     StopCase{"back_copy_held_half_removed",true, true,  "",               false, true,  false},
-    StopCase{"back_copy_held_removed",    true,  true,  "source-removed", false, false, false}),
+    StopCase{"back_copy_held_removed",    true,  true,  "source-removed", false, false, false},
+    StopCase{"copy_refilling",            true,  false, "refilling",      false, false, false, true},
+    StopCase{"copy_dropping_after_refill",true,  false, "dropping",       false, false, false, true},
+    StopCase{"back_copy_refilling",       true,  true,  "refilling",      false, false, true,  true},
+    StopCase{"back_copy_dropping",        true,  true,  "dropping",       false, false, true,  true}),
     [](const ::testing::TestParamInfo<StopCase>& param_info) { return std::string(param_info.param.name); });
 // clang-format on
 

@@ -43,9 +43,9 @@ std::string journal_of(const std::vector<std::string>& entries)
 std::string entry(const std::string& original, const std::string& held, const std::string& state,
                   const std::string& method = "copy", const std::string& hash = "")
 {
-    return "{\"original\": \"" + original + "\", \"held\": \"" + held + "\", \"bytes\": 0, \"hash\": \"" + hash +
-           "\", \"held_at\": \"2026-12-16T18:10:03Z\", \"state\": \"" + state + "\", \"method\": \"" + method +
-           "\"}";
+    return "{\"original\": \"" + original + "\", \"held\": \"" + held + "\", \"bytes\": 0, \"hash\": \"" +
+           hash + "\", \"held_at\": \"2026-12-16T18:10:03Z\", \"state\": \"" + state + "\", \"method\": \"" +
+           method + "\"}";
 }
 
 std::string hash_of(const std::string& path)
@@ -63,8 +63,8 @@ void copy_tree(const std::string& from, const std::string& to)
 // outside the holding folder is touched, whatever is asked of it after.
 TEST_F(HoldingTrustTest, HostileJournals)
 {
-    const std::string victim = temp / "victim";            // a folder of the user's, no plug-in by name
-    const std::string named = temp / "victim.vst3";        // one with a plug-in's name
+    const std::string victim = temp / "victim";     // a folder of the user's, no plug-in by name
+    const std::string named = temp / "victim.vst3"; // one with a plug-in's name
     const std::string secret = temp / "secret/Outside.clap";
     const std::string created = temp / "created.txt";
     const std::string through = temp / "out/Outside.clap"; // restored through a planted link
@@ -126,7 +126,9 @@ TEST_F(HoldingTrustTest, HostileJournals)
          },
          "plugins/Rel.clap", "not an absolute path", true},
         {"the journal as a held entry",
-         [&] { return journal_of({entry("/vireloup-holding.json", "vireloup-holding.json", "held", "rename")}); },
+         [&] {
+             return journal_of({entry("/vireloup-holding.json", "vireloup-holding.json", "held", "rename")});
+         },
          "/vireloup-holding.json", "keeps for itself", true},
         {"a removal half done, its copy not the entry",
          [&] {
@@ -135,12 +137,12 @@ TEST_F(HoldingTrustTest, HostileJournals)
              return journal_of({entry(named, named.substr(1), "hold-copied", "copy", hash_of(named))});
          },
          named, "not the entry any more", true},
-        {"an unknown state",
-         [&] { return journal_of({entry(named, named.substr(1), "hold-deleting")}); }, "", "unknown state",
-         false},
+        {"an unknown state", [&] { return journal_of({entry(named, named.substr(1), "hold-deleting")}); }, "",
+         "unknown state", false},
         {"two records of one original",
          [&] {
-             return journal_of({entry(named, named.substr(1), "held"), entry(named, named.substr(1), "held")});
+             return journal_of(
+                 {entry(named, named.substr(1), "held"), entry(named, named.substr(1), "held")});
          },
          "", "two entries", false},
         {"an empty journal", [&] { return std::string(); }, "", "empty", false},
@@ -283,9 +285,8 @@ TEST_F(HoldingTrustTest, OriginalsThatCannotBeRemovedAreRefusedFirst)
     fs::create_directories(mine + "/ReadOnly.vst3/Contents");
     write_bytes(mine + "/ReadOnly.vst3/Contents/c.so", "c");
     // The user's bundle with a sub-folder of root's; root's read-only bundle in the user's folder.
-    for (const std::string& path :
-         {temp.path(), mine, mine + "/Mixed.vst3", mine + "/Mixed.vst3/Contents", mine + "/Mixed.vst3/Contents/a.so",
-          holding}) {
+    for (const std::string& path : {temp.path(), mine, mine + "/Mixed.vst3", mine + "/Mixed.vst3/Contents",
+                                    mine + "/Mixed.vst3/Contents/a.so", holding}) {
         ::chown(path.c_str(), nobody, nobody_group);
     }
     ::chmod((mine + "/Mixed.vst3/Contents/locked").c_str(), 0755);
@@ -373,10 +374,11 @@ TEST_F(HoldingTrustTest, TheCopyKeepsWhatPluginsNeed)
         }
         return bytes;
     };
-    const std::string access = std::string("\x02\0\0\0", 4) + acl_entry(0x01, 6, ~0U) + acl_entry(0x02, 4, 65534) +
-                               acl_entry(0x04, 4, ~0U) + acl_entry(0x10, 4, ~0U) + acl_entry(0x20, 4, ~0U);
-    const bool acl = ::lsetxattr((rich + "/Contents/lib.so").c_str(), "system.posix_acl_access", access.data(),
-                                 access.size(), 0) == 0;
+    const std::string access = std::string("\x02\0\0\0", 4) + acl_entry(0x01, 6, ~0U) +
+                               acl_entry(0x02, 4, 65534) + acl_entry(0x04, 4, ~0U) + acl_entry(0x10, 4, ~0U) +
+                               acl_entry(0x20, 4, ~0U);
+    const bool acl = ::lsetxattr((rich + "/Contents/lib.so").c_str(), "system.posix_acl_access",
+                                 access.data(), access.size(), 0) == 0;
     const auto digest_before = system_holding_disk()->digest(rich);
     ASSERT_TRUE(digest_before) << digest_before.error();
     TmpfsMount mount(holding, 64 * 1024);
@@ -388,7 +390,9 @@ TEST_F(HoldingTrustTest, TheCopyKeepsWhatPluginsNeed)
     ASSERT_TRUE(folder.hold(rich)) << "copied";
     const std::string copy = held_at(holding, rich);
     char value[16] = {};
-    EXPECT_EQ(::lgetxattr((copy + "/Contents/lib.so").c_str(), "user.com.apple.quarantine", value, sizeof value), 6);
+    EXPECT_EQ(
+        ::lgetxattr((copy + "/Contents/lib.so").c_str(), "user.com.apple.quarantine", value, sizeof value),
+        6);
     EXPECT_EQ(std::string(value, 6), "0081;x");
     if (acl) {
         EXPECT_GT(::lgetxattr((copy + "/Contents/lib.so").c_str(), "system.posix_acl_access", nullptr, 0), 0);
@@ -432,7 +436,8 @@ TEST_F(HoldingTrustTest, ACopyThatWouldLoseAttributesIsRefused)
     HoldingFolder folder = open_holding(disk);
     const auto held = folder.hold(single);
     ASSERT_FALSE(held);
-    EXPECT_NE(held.error().find("would lose extended attributes: user.vendor"), std::string::npos) << held.error();
+    EXPECT_NE(held.error().find("would lose extended attributes: user.vendor"), std::string::npos)
+        << held.error();
     EXPECT_EQ(read_bytes(single), std::string(5000, 'd'));
     EXPECT_FALSE(fs::exists(held_at(holding, single)));
 }
@@ -466,7 +471,8 @@ TEST_F(HoldingTrustTest, LeftoversGoAndAnEntryIsMovedByOneFolderAtATime)
 TEST_F(HoldingTrustTest, JournalsOfTheFirstVersionCarryOn)
 {
     const std::string root = temp / "root";
-    ASSERT_EQ(std::system(("bash " VIRELOUP_TEST_DATA_DIR "/holding/compat/make_tree.sh " + root).c_str()), 0);
+    ASSERT_EQ(std::system(("bash " VIRELOUP_TEST_DATA_DIR "/holding/compat/make_tree.sh " + root).c_str()),
+              0);
     const auto journal = [&](const char* name) {
         std::string text = read_bytes(std::string(VIRELOUP_TEST_DATA_DIR "/holding/compat/") + name);
         for (const auto& [token, value] :
