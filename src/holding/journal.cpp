@@ -202,11 +202,40 @@ std::expected<nlohmann::json, std::string> parse_line(std::string_view line)
     }
 }
 
+// The first version's journal: one JSON document. Each entry is taken out
+// as soon as the parser has it, so that the document is never held whole.
 std::expected<Journal, std::string> parse_first_version(std::string_view text)
 {
+    Journal journal;
+    std::string damage;
+    bool in_entries = false;
+    const auto take = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (depth == 1 && event == Event::key) {
+            in_entries = parsed == "entries";
+            return true;
+        }
+        const bool element =
+            depth == 2 && in_entries &&
+            (event == Event::object_end || event == Event::array_end || event == Event::value);
+        if (!element) {
+            return true;
+        }
+        if (damage.empty()) {
+            auto record = read_record(parsed, true);
+            if (!record) {
+                damage = "the journal holds " + record.error();
+            } else if (journal.find(record->original) != nullptr) {
+                damage = "the journal holds two entries for " + well_formed_utf8(record->original);
+            } else {
+                journal.put(std::move(*record));
+            }
+        }
+        return false; // taken: not kept in the document
+    };
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(text);
+        document = nlohmann::json::parse(text, take);
     } catch (const nlohmann::json::exception& error) {
         return std::unexpected(std::string("the journal is no JSON: ") + error.what());
     }
@@ -221,16 +250,8 @@ std::expected<Journal, std::string> parse_first_version(std::string_view text)
     if (entries == document.end() || !entries->is_array()) {
         return std::unexpected(std::string("the journal has no list of entries"));
     }
-    Journal journal;
-    for (const auto& entry : *entries) {
-        auto record = read_record(entry, true);
-        if (!record) {
-            return std::unexpected("the journal holds " + record.error());
-        }
-        if (journal.find(record->original) != nullptr) {
-            return std::unexpected("the journal holds two entries for " + well_formed_utf8(record->original));
-        }
-        journal.put(std::move(*record));
+    if (!damage.empty()) {
+        return std::unexpected(damage);
     }
     return journal;
 }
