@@ -292,6 +292,8 @@ std::optional<std::string> compare_by_files(RPPPluginExtractorApp& app, const st
         app.dialogs().show_warning(QStringLiteral("Warning"), text);
     }
     matched->view->unreadable = app.unreadable_projects;
+    matched->view->plugin_folders = app.plugin_folders;
+    matched->view->resource_folder = app.resource_folder();
     app.keep_results(matched->view);
     const UsageSummary& summary = matched->summary;
     return results_text(summary.installed, summary.used, summary.unused.size(), report_path,
@@ -390,6 +392,8 @@ void RPPPluginExtractorApp::compare_and_export()
         return;
     }
     view->unreadable = unreadable_projects;
+    view->plugin_folders = plugin_folders;
+    view->resource_folder = resource_folder();
     keep_results(std::make_shared<const ResultsData>(std::move(*view)));
     show_results(*this, waiting, results_text(inventory->size(), used->size(), unused->size(), report_path),
                  report_path);

@@ -2,8 +2,14 @@
 
 #include "app/file_types.hpp"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace vireloup::app {
 
@@ -134,6 +140,63 @@ bool QtDialogs::ask_yes_no(const QString& title, const QString& text)
 {
     return show_box(parent_, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                     QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool QtDialogs::ask_yes_no_default_no(const QString& title, const QString& text)
+{
+    return show_box(parent_, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No) == QMessageBox::Yes;
+}
+
+QStringList QtDialogs::choose_items(const QString& title, const QString& text, const QStringList& items,
+                                    const QList<bool>& checked)
+{
+    QDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(text, &dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* list = new QListWidget(&dialog);
+    list->setAccessibleName(title);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* item = new QListWidgetItem(items[i], list);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(i < checked.size() && checked[i] ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(items[i]);
+    }
+    layout->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* all = buttons->addButton(QStringLiteral("Check all"), QDialogButtonBox::ActionRole);
+    auto* none = buttons->addButton(QStringLiteral("Check none"), QDialogButtonBox::ActionRole);
+    const auto check_every = [list](Qt::CheckState state) {
+        for (int i = 0; i < list->count(); ++i) {
+            list->item(i)->setCheckState(state);
+        }
+    };
+    QObject::connect(all, &QPushButton::clicked, &dialog, [check_every] { check_every(Qt::Checked); });
+    QObject::connect(none, &QPushButton::clicked, &dialog, [check_every] { check_every(Qt::Unchecked); });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    // Room for long paths; the tooltip has the whole of each.
+    dialog.resize(640, 400);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    QStringList chosen;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == Qt::Checked) {
+            chosen.push_back(items[i]);
+        }
+    }
+    return chosen;
+}
+
+std::unique_ptr<Dialogs> QtDialogs::over(QWidget* window)
+{
+    return std::make_unique<QtDialogs>(window, style_, platform_);
 }
 
 } // namespace vireloup::app

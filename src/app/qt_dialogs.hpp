@@ -31,6 +31,10 @@ public:
     void show_warning(const QString& title, const QString& text) override;
     void show_error(const QString& title, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
+    bool ask_yes_no_default_no(const QString& title, const QString& text) override;
+    QStringList choose_items(const QString& title, const QString& text, const QStringList& items,
+                             const QList<bool>& checked) override;
+    std::unique_ptr<Dialogs> over(QWidget* window) override;
 
 private:
     QWidget* parent_;

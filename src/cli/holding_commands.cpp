@@ -4,8 +4,13 @@
 #include "common/utf8_text.hpp"
 #include "holding/held_path.hpp"
 #include "holding/holding_folder.hpp"
+#include "holding/holding_place.hpp"
+#include "holding/scanned_folders.hpp"
 #include "holding/usage_rows.hpp"
+#include "holding/whole_entry.hpp"
 #include "inventory/plugin_entry_at.hpp"
+#include "reaper/existing_resource_folder.hpp"
+#include "reaper/resource_folder.hpp"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -15,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,40 +137,67 @@ constexpr std::size_t batch_size = 512;
 struct HoldOptions {
     std::string to;
     std::string unused;
+    std::string reaper_config;
     std::vector<std::string> paths;
 };
+
+// Reaper's resource folder for a hold: the one given, else the one the
+// usage file's run used, else Reaper's default one when it exists.
+std::string resource_folder_for(const HoldOptions& options, const std::optional<UsageRows>& rows)
+{
+    if (!options.reaper_config.empty()) {
+        return plain_absolute(options.reaper_config);
+    }
+    if (rows && rows->resource_folder && !rows->resource_folder->empty()) {
+        return *rows->resource_folder;
+    }
+    return existing_default_resource_folder().value_or("");
+}
 
 int hold_entries(const HoldOptions& options)
 {
     bool all_done = true;
     std::vector<std::string> entries;
+    std::optional<UsageRows> rows;
+    // Holding acts on whole entries: a path inside a bundle stands for it.
+    const auto entry_of = [](const std::string& path) {
+        return whole_entry_of(plain_absolute(path), host_platform(), folder_or_nothing);
+    };
     // The folders Reaper's scan reads hold every listed entry: the holding
     // folder must lie outside each one.
-    std::vector<std::string> plugin_folders;
+    std::vector<std::string> plugins;
     if (!options.unused.empty()) {
-        const auto rows = read_usage_rows_file(options.unused);
-        if (!rows) {
-            std::cerr << "vireloup-cli: " << rows.error() << '\n';
+        auto read = read_usage_rows_file(options.unused);
+        if (!read) {
+            std::cerr << "vireloup-cli: " << read.error() << '\n';
             return exit_failure;
         }
+        rows = std::move(*read);
         for (const std::string& path : rows->all) {
-            plugin_folders.push_back(parent_folder(plain_absolute(path)));
+            plugins.push_back(entry_of(path));
         }
         for (const std::string& path : rows->unused) {
-            entries.push_back(plain_absolute(path));
+            entries.push_back(entry_of(path));
         }
     }
     for (const std::string& path : options.paths) {
-        entries.push_back(plain_absolute(path));
-        plugin_folders.push_back(parent_folder(entries.back()));
+        entries.push_back(entry_of(path));
+        plugins.push_back(entries.back());
     }
+    // The same entry named twice (two rows inside one bundle) is held once.
+    std::set<std::string> named;
+    std::erase_if(entries, [&named](const std::string& entry) { return !named.insert(entry).second; });
     const std::string folder = plain_absolute(options.to);
-    for (const std::string& plugin_folder : plugin_folders) {
-        if (path_is_within(folder, plugin_folder)) {
-            std::cerr << "vireloup-cli: " << folder << ": refused as a holding folder: it lies inside "
-                      << plugin_folder << ", which Reaper's plug-in scan reads\n";
-            return exit_failure;
-        }
+    const ScannedFolders scanned =
+        scanned_folders(rows && rows->plugin_folders ? *rows->plugin_folders : std::vector<std::string>{},
+                        plugins, resource_folder_for(options, rows), host_platform(), process_environment());
+    if (!scanned.reaper_paths_problem.empty()) {
+        std::cerr << "vireloup-cli: Reaper's plug-in paths could not be read: "
+                  << scanned.reaper_paths_problem << '\n';
+    }
+    if (const auto conflict = holding_place_conflict(folder, scanned.folders, *system_identity_lookup())) {
+        std::cerr << "vireloup-cli: " << holding_place_refusal(folder, *conflict) << '\n';
+        return exit_failure;
     }
     const std::unique_ptr<HoldingDisk> disk = system_holding_disk();
     // Each folder made is flushed into its parent.
@@ -230,7 +263,10 @@ int hold_entries(const HoldOptions& options)
     progress.clear();
     errno = 0;
     std::cout << "Moved " << held << " of " << entries.size() << " plug-in entries to " << folder
-              << ". Reaper no longer finds them at its next plug-in scan; "
+              << (scanned.reaper_paths_read
+                      ? ". Reaper no longer finds them at its next plug-in scan; "
+                      : ", out of the plug-in folders they were in. Reaper's own plug-in paths (its "
+                        "reaper.ini) were not read: check that they do not include this folder; ")
               << "\"vireloup-cli restore " << folder << "\" puts them back.\n";
     return finish_standard_output() && all_done ? exit_ok : exit_failure;
 }
@@ -340,6 +376,10 @@ void register_holding_commands(CLI::App& app, Action& run)
             "--unused", hold_options->unused,
             "Every plug-in that this usage file (JSON, from report --match files --usage) marks unused")
         ->type_name("USAGE.json");
+    hold->add_option("--reaper-config", hold_options->reaper_config,
+                     "Reaper's resource folder, whose reaper.ini names the plug-in paths Reaper scans "
+                     "(default: the one the usage file names, else Reaper's default one)")
+        ->type_name("FOLDER");
     hold->add_option("paths", hold_options->paths, "Plug-in entries to move")->type_name("PATH");
     hold->callback([&run, hold, hold_options] {
         if (hold_options->paths.empty() && hold_options->unused.empty()) {

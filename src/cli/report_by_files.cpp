@@ -4,6 +4,7 @@
 #include "cli/report_options.hpp"
 #include "cli/standard_output.hpp"
 #include "common/local_time.hpp"
+#include "common/path_text.hpp"
 #include "compare/identity_match.hpp"
 #include "compare/usage_file.hpp"
 #include "compare/usage_report.hpp"
@@ -81,10 +82,10 @@ std::vector<ProjectMatch> match_projects(const std::vector<std::string>& paths, 
 // when there is one (said on standard error), else none. Nothing when the
 // folder given cannot be read: a report without its IDs would mislead. A
 // cache file that cannot be read is named on standard error; the others
-// serve.
-std::optional<PluginCache> cache_for(const ReportOptions& options)
+// serve. `folder` gets the resource folder taken ("" when none).
+std::optional<PluginCache> cache_for(const ReportOptions& options, std::string& folder)
 {
-    std::string folder = options.reaper_config;
+    folder = options.reaper_config;
     const bool given = !folder.empty();
     if (!given) {
         const auto found = existing_default_resource_folder();
@@ -112,7 +113,8 @@ std::optional<PluginCache> cache_for(const ReportOptions& options)
 
 int write_usage_report(const ReportOptions& options)
 {
-    const std::optional<PluginCache> cache = cache_for(options);
+    std::string resource_folder;
+    const std::optional<PluginCache> cache = cache_for(options, resource_folder);
     if (!cache) {
         return exit_failure;
     }
@@ -137,7 +139,13 @@ int write_usage_report(const ReportOptions& options)
     if (!options.usage.empty()) {
         UsageFacts facts = measure_usage_facts(usage);
         facts.vendors = installed_vendors(usage, *cache);
-        if (const auto written = write_usage_file(usage, options.usage, &facts); !written) {
+        // What `hold --unused` needs to know of the folders Reaper's scan reads.
+        UsageRun run;
+        for (const std::string& folder : options.folders) {
+            run.plugin_folders.push_back(absolute_path(folder));
+        }
+        run.resource_folder = resource_folder.empty() ? std::string() : absolute_path(resource_folder);
+        if (const auto written = write_usage_file(usage, options.usage, &facts, &run); !written) {
             std::cerr << "vireloup-cli: Unable to write the usage file:\n" << written.error() << '\n';
             return exit_failure;
         }

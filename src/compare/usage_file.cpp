@@ -186,7 +186,7 @@ std::string usage_csv_text(const PluginUsage& usage, const UsageFacts* facts)
     return text;
 }
 
-std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts)
+std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts, const UsageRun* run)
 {
     nlohmann::ordered_json plugins = nlohmann::ordered_json::array();
     for (const InstalledPluginUsage* plugin : plugins_by_name(usage)) {
@@ -219,20 +219,30 @@ std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts)
                                      facts, std::nullopt, plugin.needed_by,
                                      vendor_of_description(plugin.description)));
     }
-    const nlohmann::ordered_json document = {{"plugins", std::move(plugins)},
-                                             {"installed_elsewhere", std::move(elsewhere)},
-                                             {"missing", std::move(missing)}};
+    nlohmann::ordered_json document = {{"plugins", std::move(plugins)},
+                                       {"installed_elsewhere", std::move(elsewhere)},
+                                       {"missing", std::move(missing)}};
+    if (run != nullptr) {
+        nlohmann::ordered_json folders = nlohmann::ordered_json::array();
+        for (const std::string& folder : run->plugin_folders) {
+            folders.push_back(escaped_path(folder));
+        }
+        document["plugin_folders"] = std::move(folders);
+        document["resource_folder"] = run->resource_folder.empty()
+                                          ? nlohmann::ordered_json(nullptr)
+                                          : nlohmann::ordered_json(escaped_path(run->resource_folder));
+    }
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
 }
 
 std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path,
-                                                  const UsageFacts* facts)
+                                                  const UsageFacts* facts, const UsageRun* run)
 {
     if (usage_file_kind(path) == UsageFileKind::Csv) {
         // Its records end in CR LF already; line breaks inside cells stay.
         return write_text_file(path, usage_csv_text(usage, facts), LineEnding::Lf);
     }
-    return write_text_file(path, usage_json_text(usage, facts), LineEnding::Lf);
+    return write_text_file(path, usage_json_text(usage, facts, run), LineEnding::Lf);
 }
 
 } // namespace vireloup

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace vireloup {
 
@@ -21,6 +22,14 @@ struct UsageFacts {
     std::unordered_map<std::string, std::uint64_t> sizes;
     std::unordered_map<std::string, std::int64_t> project_times;
     std::unordered_map<std::string, std::string> vendors;
+};
+
+// What a usage file may say of the run that made it, so that holding its
+// unused plug-ins later knows which folders Reaper's scan reads: the plug-in
+// folders listed, and Reaper's resource folder (empty: none known).
+struct UsageRun {
+    std::vector<std::string> plugin_folders;
+    std::string resource_folder;
 };
 
 // By the name's extension, letters' case ignored: ".csv" or ".json".
@@ -45,10 +54,15 @@ std::string usage_csv_text(const PluginUsage& usage, const UsageFacts* facts = n
 // The same as one JSON object:
 // {"plugins": [...], "installed_elsewhere": [...], "missing": [...]}. Paths
 // that are not UTF-8 are escaped (escaped_path). With facts, each member has
-// "size", "last_used" and "vendor" too (null when not known).
-std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts = nullptr);
+// "size", "last_used" and "vendor" too (null when not known). With the run,
+// two more members follow: "plugin_folders" (an array of paths) and
+// "resource_folder" (a path, or null when none was known).
+std::string usage_json_text(const PluginUsage& usage, const UsageFacts* facts = nullptr,
+                            const UsageRun* run = nullptr);
 
+// The run is written to a JSON file only: a CSV file has no place for it.
 std::expected<void, std::string> write_usage_file(const PluginUsage& usage, const std::string& path,
-                                                  const UsageFacts* facts = nullptr);
+                                                  const UsageFacts* facts = nullptr,
+                                                  const UsageRun* run = nullptr);
 
 } // namespace vireloup

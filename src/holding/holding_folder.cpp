@@ -68,6 +68,9 @@ HoldingFolder::HoldingFolder(std::string folder, HoldingDisk& disk, HoldingOptio
     if (!options_.now) {
         options_.now = utc_timestamp_now;
     }
+    if (!options_.identities) {
+        options_.identities = system_identity_lookup();
+    }
 }
 
 std::expected<HoldingFolder, std::string> HoldingFolder::open(const std::string& folder, HoldingDisk& disk,
@@ -258,6 +261,9 @@ std::expected<HoldingFolder::Move, std::string> HoldingFolder::plan_hold(const s
     if (path_is_within(original, folder_)) {
         return refused(shown(original) + ": refused: it lies inside the holding folder");
     }
+    if (auto placed = placement_problem(original); !placed.empty()) {
+        return refused(shown(original) + ": refused: " + placed);
+    }
     JournalRecord record;
     record.original = original;
     record.held = std::move(*relative);
@@ -417,6 +423,26 @@ HoldingFolder::restore(const std::vector<std::string>& originals)
 std::expected<void, std::string> HoldingFolder::hold(const std::string& original)
 {
     return hold(std::vector<std::string>{original}).front();
+}
+
+std::string HoldingFolder::placement_problem(const std::string& original) const
+{
+    // By identity, as links and second mounts show one folder under two names.
+    const IdentityLookup& identities = *options_.identities;
+    if (!way_up_) {
+        way_up_ = folders_on_the_way_up(folder_, identities);
+    }
+    if (const auto folder = identities.followed(folder_)) {
+        for (const auto& [path, identity] : folders_on_the_way_up(parent_of(original), identities)) {
+            if (identity == *folder) {
+                return "it lies inside the holding folder (as " + shown(path) + ")";
+            }
+        }
+    }
+    if (auto outside = check_entry_holds_no_holding_folder(original, *way_up_, identities); !outside) {
+        return outside.error();
+    }
+    return {};
 }
 
 std::expected<void, std::string> HoldingFolder::restore(const std::string& original)

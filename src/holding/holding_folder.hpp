@@ -2,12 +2,14 @@
 
 #include "common/platform.hpp"
 #include "holding/holding_disk.hpp"
+#include "holding/holding_place.hpp"
 #include "holding/journal.hpp"
 
 #include <expected>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,9 @@ struct HoldingOptions {
     StepHook after_step;
     // When an entry comes in, ISO 8601 in UTC; the system clock by default.
     std::function<std::string()> now;
+    // Where the holding folder lies beside an entry, by identity; the
+    // system's lookup by default.
+    std::shared_ptr<const IdentityLookup> identities;
 };
 
 // An entry the holding folder cannot settle by itself: in flight still, or
@@ -66,7 +71,8 @@ public:
 
     // Moves entries (absolute paths in plain form) into the folder, one
     // result each. An error names why it was refused or failed; the entry
-    // then is where it was.
+    // then is where it was. Refused too: an entry that is or holds the
+    // holding folder, or lies inside it, under any name (by identity).
     std::vector<std::expected<void, std::string>> hold(const std::vector<std::string>& originals);
     std::expected<void, std::string> hold(const std::string& original);
 
@@ -97,6 +103,7 @@ private:
     std::expected<void, std::string> load(std::vector<std::string>& recovered);
     std::expected<void, std::string> append(const std::vector<const Move*>& moves);
     std::expected<void, std::string> append_one(const std::string& original);
+    [[nodiscard]] std::string placement_problem(const std::string& original) const;
     void step(std::string_view name) const;
     std::expected<Move, std::string> plan_hold(const std::string& original);
     std::expected<Move, std::string> plan_restore(const std::string& original);
@@ -120,6 +127,8 @@ private:
     Journal journal_;
     std::map<std::string, std::string, std::less<>> problems_; // original -> why it is stuck
     bool broken_ = false;
+    // The holding folder's own way up (holding_place.hpp), once looked up.
+    mutable std::optional<std::vector<std::pair<std::string, NodeIdentity>>> way_up_;
 };
 
 // The current time in UTC as the journal keeps it ("2026-12-16T18:10:03Z").

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -36,6 +37,19 @@ std::expected<UsageRows, std::string> read_usage_rows(std::string_view text)
         if (!used->get<bool>()) {
             rows.unused.push_back(rows.all.back());
         }
+    }
+    if (const auto folders = document.find("plugin_folders"); folders != document.end()) {
+        if (!folders->is_array() ||
+            !std::ranges::all_of(*folders, [](const auto& folder) { return folder.is_string(); })) {
+            return std::unexpected(std::string("\"plugin_folders\" is not a list of paths"));
+        }
+        rows.plugin_folders = folders->get<std::vector<std::string>>();
+    }
+    if (const auto resource = document.find("resource_folder"); resource != document.end()) {
+        if (!resource->is_string() && !resource->is_null()) {
+            return std::unexpected(std::string("\"resource_folder\" is neither a path nor null"));
+        }
+        rows.resource_folder = resource->is_string() ? resource->get<std::string>() : std::string();
     }
     return rows;
 }

@@ -21,6 +21,8 @@ const char* kind_name(DialogKind kind)
         return "choose folder";
     case DialogKind::Info:
         return "info";
+    case DialogKind::ChooseItems:
+        return "choose items";
     case DialogKind::Warning:
         return "warning";
     case DialogKind::Error:
@@ -34,7 +36,7 @@ const char* kind_name(DialogKind kind)
 bool is_box(DialogKind kind)
 {
     return kind == DialogKind::Info || kind == DialogKind::Warning || kind == DialogKind::Error ||
-           kind == DialogKind::YesNo;
+           kind == DialogKind::YesNo || kind == DialogKind::ChooseItems;
 }
 
 } // namespace
@@ -80,6 +82,12 @@ FakeDialogs& FakeDialogs::answer_yes_no(bool yes)
     return *this;
 }
 
+FakeDialogs& FakeDialogs::answer_items(QStringList chosen)
+{
+    answers_.push_back({DialogKind::ChooseItems, std::move(chosen)});
+    return *this;
+}
+
 std::vector<Box> FakeDialogs::boxes() const
 {
     std::vector<Box> result;
@@ -108,6 +116,7 @@ void FakeDialogs::record(const DialogCall& call)
     if (!is_box(call.kind)) {
         calls_.back().start_folder = std::exchange(next_start_, QString());
     }
+    calls_.back().window = window_;
     if (on_open) {
         on_open(call);
     }
@@ -178,6 +187,98 @@ bool FakeDialogs::ask_yes_no(const QString& title, const QString& text)
     record({DialogKind::YesNo, title, text, {}, {}, {}, {}});
     const std::optional<Answer> answer = take(DialogKind::YesNo, title);
     return answer ? std::get<bool>(answer->value) : false;
+}
+
+bool FakeDialogs::ask_yes_no_default_no(const QString& title, const QString& text)
+{
+    DialogCall call{DialogKind::YesNo, title, text, {}, {}, {}};
+    call.default_no = true;
+    record(call);
+    const std::optional<Answer> answer = take(DialogKind::YesNo, title);
+    return answer ? std::get<bool>(answer->value) : false;
+}
+
+QStringList FakeDialogs::choose_items(const QString& title, const QString& text, const QStringList& items,
+                                      const QList<bool>& checked)
+{
+    DialogCall call{DialogKind::ChooseItems, title, text, {}, {}, {}};
+    call.items = items;
+    call.checked = checked;
+    record(call);
+    const std::optional<Answer> answer = take(DialogKind::ChooseItems, title);
+    return answer ? std::get<QStringList>(answer->value) : QStringList();
+}
+
+// The fake's calls, marked with the window they were asked over.
+class FakeDialogsOver final : public Dialogs {
+public:
+    FakeDialogsOver(FakeDialogs& fake, QWidget* window) : fake_(&fake), window_(window) {}
+
+private:
+    template <typename Call> auto asked(Call call)
+    {
+        QWidget* const before = std::exchange(fake_->window_, window_);
+        struct Restore {
+            FakeDialogs* fake;
+            QWidget* before;
+            ~Restore() { fake->window_ = before; }
+        } restore{fake_, before};
+        return call();
+    }
+
+public:
+    QStringList open_files(const QString& title, const QList<FileType>& types) override
+    {
+        return asked([&] { return fake_->open_files(title, types); });
+    }
+    QString open_file(const QString& title, const QList<FileType>& types) override
+    {
+        return asked([&] { return fake_->open_file(title, types); });
+    }
+    QString save_file(const QString& title, const QList<FileType>& types, const QString& default_extension,
+                      const QString& initial_name) override
+    {
+        return asked([&] { return fake_->save_file(title, types, default_extension, initial_name); });
+    }
+    QString choose_folder(const QString& title) override
+    {
+        return asked([&] { return fake_->choose_folder(title); });
+    }
+    void show_info(const QString& title, const QString& text) override
+    {
+        asked([&] { fake_->show_info(title, text); });
+    }
+    void show_warning(const QString& title, const QString& text) override
+    {
+        asked([&] { fake_->show_warning(title, text); });
+    }
+    void show_error(const QString& title, const QString& text) override
+    {
+        asked([&] { fake_->show_error(title, text); });
+    }
+    bool ask_yes_no(const QString& title, const QString& text) override
+    {
+        return asked([&] { return fake_->ask_yes_no(title, text); });
+    }
+    bool ask_yes_no_default_no(const QString& title, const QString& text) override
+    {
+        return asked([&] { return fake_->ask_yes_no_default_no(title, text); });
+    }
+    QStringList choose_items(const QString& title, const QString& text, const QStringList& items,
+                             const QList<bool>& checked) override
+    {
+        return asked([&] { return fake_->choose_items(title, text, items, checked); });
+    }
+    std::unique_ptr<Dialogs> over(QWidget* window) override { return fake_->over(window); }
+
+private:
+    FakeDialogs* fake_;
+    QWidget* window_;
+};
+
+std::unique_ptr<Dialogs> FakeDialogs::over(QWidget* window)
+{
+    return std::make_unique<FakeDialogsOver>(*this, window);
 }
 
 } // namespace vireloup::app::testing

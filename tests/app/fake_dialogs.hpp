@@ -15,7 +15,17 @@
 
 namespace vireloup::app::testing {
 
-enum class DialogKind { OpenFiles, OpenFile, SaveFile, ChooseFolder, Info, Warning, Error, YesNo };
+enum class DialogKind {
+    OpenFiles,
+    OpenFile,
+    SaveFile,
+    ChooseFolder,
+    Info,
+    Warning,
+    Error,
+    YesNo,
+    ChooseItems
+};
 
 // One dialog or box as the window asked for it.
 struct DialogCall {
@@ -25,7 +35,11 @@ struct DialogCall {
     QList<FileType> types;     // file dialogs
     QString default_extension; // save dialog
     QString initial_name;      // save dialog
-    QString start_folder;      // file dialogs: where the window asked it to open
+    QString start_folder{};    // file dialogs: where the window asked it to open
+    bool default_no = false;   // yes/no question whose default button is No
+    QStringList items{};       // list of check boxes
+    QList<bool> checked{};     // list of check boxes: checked at first
+    QWidget* window = nullptr; // the window it was modal over, when asked through over()
 };
 
 // A message box as the user saw it: compare with EXPECT_EQ / ElementsAre.
@@ -53,13 +67,15 @@ public:
     FakeDialogs& answer_save_file(QString path);
     FakeDialogs& answer_folder(QString path);
     FakeDialogs& answer_yes_no(bool yes);
+    FakeDialogs& answer_items(QStringList chosen);
 
     // Called for every dialog and box as it opens, before it is answered:
     // lets a test look at the window at that moment.
     std::function<void(const DialogCall&)> on_open;
 
     [[nodiscard]] const std::vector<DialogCall>& calls() const noexcept { return calls_; }
-    // The message boxes (information, warning, error, yes/no) in order.
+    // The message boxes (information, warning, error, yes/no, lists of
+    // check boxes) in order.
     [[nodiscard]] std::vector<Box> boxes() const;
     // The calls of one kind, in order.
     [[nodiscard]] std::vector<DialogCall> calls_of(DialogKind kind) const;
@@ -77,8 +93,15 @@ public:
     void show_warning(const QString& title, const QString& text) override;
     void show_error(const QString& title, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
+    bool ask_yes_no_default_no(const QString& title, const QString& text) override;
+    QStringList choose_items(const QString& title, const QString& text, const QStringList& items,
+                             const QList<bool>& checked) override;
+    // These same dialogs, each call recording `window` as the one it was over.
+    std::unique_ptr<Dialogs> over(QWidget* window) override;
 
 private:
+    friend class FakeDialogsOver;
+
     struct Answer {
         DialogKind kind;
         std::variant<QStringList, QString, bool> value;
@@ -91,6 +114,7 @@ private:
     std::deque<Answer> answers_;
     std::vector<DialogCall> calls_;
     QString next_start_;
+    QWidget* window_ = nullptr; // while a call comes through over()
 };
 
 } // namespace vireloup::app::testing

@@ -212,8 +212,8 @@ TEST(ResultsView, ExportWritesTheUsageFileAndNeedsTheFilesMode)
     v.window->export_button->click();
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(),
-              "{\n  \"plugins\": [],\n  \"installed_elsewhere\": [],\n  \"missing\": []\n}\n");
+    EXPECT_EQ(written.readAll(), "{\n  \"plugins\": [],\n  \"installed_elsewhere\": [],\n  \"missing\": [],\n"
+                                 "  \"plugin_folders\": [],\n  \"resource_folder\": null\n}\n");
 
     auto names_mode = std::make_shared<ResultsData>(*sample_data());
     names_mode->usage = nullptr;

@@ -31,6 +31,7 @@ vireloup_add_gtest(results_window_test GUI
 if(NOT WIN32)
   vireloup_add_gtest(holding_actions_test GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/holding_actions_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/holding_qt_dialogs_test.cpp
             ${PROJECT_SOURCE_DIR}/tests/holding/fault_disk.cpp
     LIBS vireloup_window_test_fixture)
   target_include_directories(holding_actions_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/holding)

@@ -4,3 +4,10 @@ foreach(case round_trip unused refusals stuck kill_rename kill_copy)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/holding_cli.sh $<TARGET_FILE:vireloup-cli> ${case})
   set_tests_properties(cli_holding_${case} PROPERTIES TIMEOUT 60)
 endforeach()
+
+# Where a holding folder may be, and whole entries for paths inside bundles.
+foreach(case links usage reaper_ini bundle)
+  add_test(NAME cli_holding_place_${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/holding_place_cli.sh $<TARGET_FILE:vireloup-cli> ${case})
+  set_tests_properties(cli_holding_place_${case} PROPERTIES TIMEOUT 60)
+endforeach()

@@ -1,8 +1,12 @@
 #include "app/results/holding_actions.hpp"
 
+#include "app/results/results_model.hpp"
 #include "app/results/results_window.hpp"
-#include "holding/held_path.hpp"
 #include "holding/holding_folder.hpp"
+#include "holding/holding_place.hpp"
+#include "holding/scanned_folders.hpp"
+#include "holding/whole_entry.hpp"
+#include "reaper/resource_folder.hpp"
 #include "results/fx_folder_marks.hpp"
 #include "results/row_text.hpp"
 
@@ -27,12 +31,6 @@ const QString folder_key = QStringLiteral("holding/folder");
 QString text_of(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-std::string parent_folder(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 QString plugins_text(std::size_t count)
@@ -180,24 +178,36 @@ bool HoldingActions::wait_idle(int timeout_ms)
     return !running_;
 }
 
+// The whole entry a row stands for (a row inside a bundle stands for it).
+std::string HoldingActions::entry_of(const ResultRow& row)
+{
+    return whole_entry_of(row.path, host_platform(), folder_or_nothing);
+}
+
 void HoldingActions::move_selected()
 {
     if (running_) {
         return;
     }
-    const std::vector<ResultRow>& rows = window_->data().rows;
+    const ResultsModel& model = window_->model();
+    const std::vector<ResultRow>& rows = model.rows(); // with the sizes measured so far
     std::vector<std::size_t> chosen;
     std::size_t used = 0;
+    std::size_t already_held = 0;
     for (const std::size_t at : window_->selected_rows()) {
         const ResultRow& row = rows[at];
         if (row.path.empty() || (row.status != RowStatus::Unused && row.status != RowStatus::Used)) {
             continue; // nothing installed to move
         }
+        if (model.mark(at) == QStringLiteral("held")) {
+            ++already_held; // moved already: not offered again
+            continue;
+        }
         used += row.status == RowStatus::Used ? 1 : 0;
         chosen.push_back(at);
     }
     const QString title = QStringLiteral("Move to holding folder");
-    if (used > 0 && !dialogs_->ask_yes_no(
+    if (used > 0 && !dialogs_->ask_yes_no_default_no(
                         title, QStringLiteral("%1 of the selected plug-ins are used by your projects. Move "
                                               "them too?\n\nNo moves only the unused ones.")
                                    .arg(used))) {
@@ -215,38 +225,63 @@ void HoldingActions::move_selected()
                       [&filed](std::size_t at) { return std::ranges::find(filed, at) != filed.end(); });
     }
     if (chosen.empty()) {
-        dialogs_->show_info(title, QStringLiteral("No installed plug-in to move is selected."));
+        dialogs_->show_info(title,
+                            already_held > 0
+                                ? QStringLiteral("The selected plug-ins are in the holding folder already.")
+                                : QStringLiteral("No installed plug-in to move is selected."));
         return;
     }
+    // Each entry once, whole: rows inside one bundle stand for it together.
+    std::vector<std::string> entries;
+    std::set<std::string> named;
     std::uint64_t bytes = 0;
-    bool sizes_known = true;
+    std::size_t sized = 0;
     for (const std::size_t at : chosen) {
-        bytes += rows[at].size.value_or(0);
-        sizes_known = sizes_known && rows[at].size.has_value();
+        const std::string entry = entry_of(rows[at]);
+        if (!named.insert(entry).second) {
+            continue;
+        }
+        entries.push_back(entry);
+        // A row inside a bundle has the size of its piece only.
+        if (rows[at].size && entry == rows[at].path) {
+            bytes += *rows[at].size;
+            ++sized;
+        }
     }
-    const QString what = plugins_text(chosen.size()) + QStringLiteral(" (") +
-                         (sizes_known ? QString() : QStringLiteral("at least ")) + text_of(size_text(bytes)) +
-                         QStringLiteral(")");
+    QString what = plugins_text(entries.size());
+    if (sized > 0) {
+        what += QStringLiteral(" (") + (sized < entries.size() ? QStringLiteral("at least ") : QString()) +
+                text_of(size_text(bytes)) + QStringLiteral(")");
+    }
     const QString folder = confirm_folder(QStringLiteral("Move ") + what + QStringLiteral(" to"), title);
     if (folder.isEmpty()) {
         return;
     }
-    // Reaper's scan reads every folder that holds a row: never inside one.
+    // Reaper's scan reads every folder that holds a row, the plug-in folders
+    // of the run and those its reaper.ini names: never inside one.
     const std::string target = folder.toStdString();
+    std::vector<std::string> every_entry;
     for (const ResultRow& row : rows) {
-        if (!row.path.empty() && path_is_within(target, parent_folder(row.path))) {
-            dialogs_->show_error(title, folder + QStringLiteral(" lies inside ") +
-                                            text_of(parent_folder(row.path)) +
-                                            QStringLiteral(", a folder Reaper's plug-in scan reads: choose a "
-                                                           "folder outside every plug-in folder."));
-            return;
+        if (!row.path.empty()) {
+            every_entry.push_back(entry_of(row));
         }
     }
-    remember_folder(folder);
-    std::vector<std::string> entries;
-    for (const std::size_t at : chosen) {
-        entries.push_back(rows[at].path);
+    const ScannedFolders scanned =
+        scanned_folders(window_->data().plugin_folders, every_entry, window_->data().resource_folder,
+                        host_platform(), process_environment());
+    if (const auto conflict = holding_place_conflict(target, scanned.folders, *system_identity_lookup())) {
+        const PlaceConflict& place = *conflict;
+        dialogs_->show_error(title,
+                             folder + QStringLiteral(" lies inside ") + text_of(place.scanned.path) +
+                                 (place.met == place.scanned.path
+                                      ? QString()
+                                      : QStringLiteral(" (as ") + text_of(place.met) + QStringLiteral(")")) +
+                                 QStringLiteral(", a folder Reaper's plug-in scan reads (") +
+                                 text_of(place.scanned.why) +
+                                 QStringLiteral("): choose a folder outside every plug-in folder."));
+        return;
     }
+    const bool reaper_paths_read = scanned.reaper_paths_read;
     start(
         [entries, target, make_disk = make_disk_](std::stop_token stop,
                                                   const std::function<void(QString)>& progress) {
@@ -261,10 +296,19 @@ void HoldingActions::move_selected()
             if (!holding) {
                 return run;
             }
+            run.opened = true;
+            std::set<std::string> held_before;
+            for (const JournalRecord& record : holding->held()) {
+                held_before.insert(record.original);
+            }
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 if (stop.stop_requested()) {
                     run.cancelled = true;
                     break;
+                }
+                if (held_before.contains(entries[i])) {
+                    run.listed.push_back(entries[i]); // held there already
+                    continue;
                 }
                 progress(QStringLiteral("Moving %1 of %2: %3")
                              .arg(i + 1)
@@ -278,20 +322,26 @@ void HoldingActions::move_selected()
             }
             return run;
         },
-        [this, chosen, title](const HoldingRun& run) {
-            std::vector<std::size_t> marked;
-            const std::set<std::string> done(run.done.begin(), run.done.end());
-            for (const std::size_t at : chosen) {
-                if (done.contains(window_->data().rows[at].path)) {
-                    marked.push_back(at);
-                }
+        [this, title, reaper_paths_read](const HoldingRun& run) {
+            if (run.opened) {
+                remember_folder(text_of(run.folder)); // never a folder that was refused
             }
-            window_->mark_rows(marked, QStringLiteral("held"));
+            std::set<std::string> held(run.done.begin(), run.done.end());
+            held.insert(run.listed.begin(), run.listed.end());
+            mark_entries(held, QStringLiteral("held"));
             QString text =
                 QStringLiteral("Moved ") + plugins_text(run.done.size()) + QStringLiteral(" to ") +
                 text_of(run.folder) +
-                QStringLiteral(". Reaper no longer finds them at its next plug-in scan; Restore... "
-                               "puts them back.");
+                (reaper_paths_read
+                     ? QStringLiteral(". Reaper no longer finds them at its next plug-in scan; "
+                                      "Restore... puts them back.")
+                     : QStringLiteral(", out of the plug-in folders they were in. Reaper's own "
+                                      "plug-in paths (its reaper.ini) were not read: check that they "
+                                      "do not include this folder. Restore... puts them back."));
+            if (!run.listed.empty()) {
+                text += QStringLiteral("\n\n") + plugins_text(run.listed.size()) +
+                        QStringLiteral(" of them were held there already.");
+            }
             if (run.cancelled) {
                 text += QStringLiteral("\n\nCancelled: the rest stayed where they were.");
             }
@@ -301,6 +351,18 @@ void HoldingActions::move_selected()
                 dialogs_->show_warning(title, text + QStringLiteral("\n\nNot moved:") + listed(run.problems));
             }
         });
+}
+
+void HoldingActions::mark_entries(const std::set<std::string>& entries, const QString& mark)
+{
+    std::vector<std::size_t> marked;
+    const std::vector<ResultRow>& rows = window_->data().rows;
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        if (!rows[at].path.empty() && entries.contains(entry_of(rows[at]))) {
+            marked.push_back(at);
+        }
+    }
+    window_->mark_rows(marked, mark);
 }
 
 void HoldingActions::restore()
@@ -313,9 +375,8 @@ void HoldingActions::restore()
     if (folder.isEmpty()) {
         return;
     }
-    remember_folder(folder);
     const std::string target = folder.toStdString();
-    // First what it holds, then, once the user has seen the list, the moves.
+    // First what it holds, then, once the user has chosen from the list, the moves.
     start(
         [target, make_disk = make_disk_](std::stop_token, const std::function<void(QString)>&) {
             HoldingRun run;
@@ -326,6 +387,7 @@ void HoldingActions::restore()
                 return run;
             }
             if (auto holding = open_folder(target, *disk, run)) {
+                run.opened = true;
                 for (const JournalRecord& record : holding->held()) {
                     run.listed.push_back(record.original);
                 }
@@ -333,6 +395,12 @@ void HoldingActions::restore()
             return run;
         },
         [this, title](const HoldingRun& listing) {
+            if (listing.opened) {
+                remember_folder(text_of(listing.folder));
+            }
+            // What the folder holds shows in the view: the Held filter lists it.
+            mark_entries(std::set<std::string>(listing.listed.begin(), listing.listed.end()),
+                         QStringLiteral("held"));
             if (listing.listed.empty()) {
                 const QString text = text_of(listing.folder) + QStringLiteral(" holds no plug-in.");
                 if (listing.problems.empty()) {
@@ -342,13 +410,35 @@ void HoldingActions::restore()
                 }
                 return;
             }
-            if (!dialogs_->ask_yes_no(title, text_of(listing.folder) + QStringLiteral(" holds ") +
-                                                 plugins_text(listing.listed.size()) + QStringLiteral(":") +
-                                                 listed(listing.listed) +
-                                                 QStringLiteral("\n\nPut them all back where they were?"))) {
+            // The selected rows that are held there, else all, checked at first.
+            std::set<std::string> selected;
+            for (const std::size_t at : window_->selected_rows()) {
+                selected.insert(entry_of(window_->data().rows[at]));
+            }
+            const bool any_selected = std::ranges::any_of(
+                listing.listed, [&selected](const std::string& entry) { return selected.contains(entry); });
+            QStringList items;
+            QList<bool> checked;
+            for (const std::string& entry : listing.listed) {
+                items.push_back(text_of(entry));
+                checked.push_back(!any_selected || selected.contains(entry));
+            }
+            QString text = text_of(listing.folder) + QStringLiteral(" holds ") +
+                           plugins_text(listing.listed.size()) +
+                           QStringLiteral(". Put the checked ones back where they were?");
+            if (!listing.problems.empty()) {
+                text += QStringLiteral("\n") + listed(listing.problems);
+            }
+            const QStringList chosen = dialogs_->choose_items(title, text, items, checked);
+            if (chosen.isEmpty()) {
                 return;
             }
-            restore_entries(listing);
+            HoldingRun restoring;
+            restoring.folder = listing.folder;
+            for (const QString& entry : chosen) {
+                restoring.listed.push_back(entry.toStdString());
+            }
+            restore_entries(restoring);
         });
 }
 
@@ -384,15 +474,7 @@ void HoldingActions::restore_entries(const HoldingRun& listing)
             return run;
         },
         [this, title](const HoldingRun& run) {
-            const std::set<std::string> done(run.done.begin(), run.done.end());
-            std::vector<std::size_t> marked;
-            const std::vector<ResultRow>& rows = window_->data().rows;
-            for (std::size_t at = 0; at < rows.size(); ++at) {
-                if (done.contains(rows[at].path)) {
-                    marked.push_back(at);
-                }
-            }
-            window_->mark_rows(marked, QStringLiteral("restored"));
+            mark_entries(std::set<std::string>(run.done.begin(), run.done.end()), QStringLiteral("restored"));
             QString text = QStringLiteral("Restored ") + plugins_text(run.done.size()) +
                            QStringLiteral(". Reaper finds them again at its next plug-in scan.");
             if (run.cancelled) {

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.hpp"
 #include "holding/holding_disk.hpp"
+#include "results/result_row.hpp"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -25,13 +27,19 @@ struct HoldingRun {
     std::string folder;
     std::vector<std::string> done;     // the entries moved, by original path
     std::vector<std::string> problems; // each refusal or failure, named
-    std::vector<std::string> listed;   // "Restore...": what the folder held before
+    // "Restore...": what the folder held before, or what to put back;
+    // moving: the entries that were held there already.
+    std::vector<std::string> listed;
+    bool opened = false; // the folder was taken as a holding folder
     bool cancelled = false;
 };
 
 // The holding folder's actions in a results window: "Move to holding
 // folder..." for the selected rows and "Restore..." for what a holding
-// folder holds. The folder is remembered in the window's settings; moves run
+// folder holds, chosen from the list of what it holds. Holding acts on whole
+// entries (a row inside a bundle stands for the bundle); rows held are marked
+// and not offered again; the folder must lie outside every folder Reaper's
+// scan reads. The folder, once taken, is remembered in the window's settings; moves run
 // off the window's thread, one entry after another, with a progress line and
 // a Cancel button that stops between entries; both actions are disabled
 // meanwhile. Afterwards the rows moved are marked and a box says what
@@ -63,6 +71,9 @@ private:
                std::function<void(const HoldingRun&)> finished);
     void set_running(bool running);
     void restore_entries(const HoldingRun& listing);
+    // Marks the rows that stand for these entries.
+    void mark_entries(const std::set<std::string>& entries, const QString& mark);
+    static std::string entry_of(const ResultRow& row);
 
     ResultsWindow* window_;
     Dialogs* dialogs_;

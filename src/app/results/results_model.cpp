@@ -175,7 +175,7 @@ void ResultsModel::reorder()
     if (grouped_) {
         order_ = grouped_order(order_, groups_);
     }
-    shown_ = filter_rows(rows_, order_, filter_);
+    shown_ = shown_rows();
     // A reset, not a layout change: following every persistent index costs
     // more than the sort with 100,000 rows; the selection is let go.
     endResetModel();
@@ -198,7 +198,7 @@ void ResultsModel::set_filter(const RowFilter& filter)
 void ResultsModel::refilter()
 {
     beginResetModel();
-    shown_ = filter_rows(rows_, order_, filter_);
+    shown_ = shown_rows();
     endResetModel();
 }
 
@@ -247,8 +247,30 @@ void ResultsModel::mark_row(std::size_t at, const QString& mark)
     if (at >= rows_.size()) {
         return;
     }
+    const bool shown_changes = !only_mark_.isEmpty() && (marks_[at] == only_mark_) != (mark == only_mark_);
     marks_[at] = mark;
+    if (shown_changes) {
+        refilter();
+        return;
+    }
     changed_rows(static_cast<int>(RowColumn::Status));
+}
+
+void ResultsModel::show_marked_only(const QString& mark)
+{
+    if (mark != only_mark_) {
+        only_mark_ = mark;
+        refilter();
+    }
+}
+
+std::vector<std::size_t> ResultsModel::shown_rows() const
+{
+    std::vector<std::size_t> shown = filter_rows(rows_, order_, filter_);
+    if (!only_mark_.isEmpty()) {
+        std::erase_if(shown, [this](std::size_t at) { return marks_[at] != only_mark_; });
+    }
+    return shown;
 }
 
 QString ResultsModel::mark(std::size_t at) const

@@ -57,10 +57,13 @@ public:
     // actions that change what is on disk; "" removes it.
     void mark_row(std::size_t row_index, const QString& mark);
     [[nodiscard]] QString mark(std::size_t row_index) const;
+    // Shows only the rows marked so (besides the filter); "" shows all.
+    void show_marked_only(const QString& mark);
 
 private:
     void refilter();
     void reorder();
+    [[nodiscard]] std::vector<std::size_t> shown_rows() const;
     void changed_rows(int column);
 
     std::vector<ResultRow> rows_;
@@ -69,6 +72,7 @@ private:
     std::vector<std::size_t> order_; // every row, sorted
     std::vector<std::size_t> shown_; // order_ filtered
     RowFilter filter_;
+    QString only_mark_;
     RowColumn sort_column_ = RowColumn::Name;
     bool descending_ = false;
     bool grouped_ = false;

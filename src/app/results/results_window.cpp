@@ -57,12 +57,16 @@ std::unique_ptr<QSettings> open_settings(const QString& file)
 }
 
 // The status filter's choices, in the box's order: every status, then each.
+// The status filter's choice of the rows marked held, beside the statuses.
+constexpr int held_choice = -2;
+
 const std::pair<const char*, int> status_choices[] = {
     {"All", -1},
     {"Unused", static_cast<int>(RowStatus::Unused)},
     {"Used", static_cast<int>(RowStatus::Used)},
     {"Missing", static_cast<int>(RowStatus::Missing)},
     {"Elsewhere", static_cast<int>(RowStatus::Elsewhere)},
+    {"Held", held_choice},
 };
 
 std::string uses_text(const ResultRow& row)
@@ -210,6 +214,13 @@ ResultsWindow::ResultsWindow(std::shared_ptr<const ResultsData> data, ResultsSer
 {
     if (!services_.start_program) {
         services_.start_program = &start_detached;
+    }
+    // Its boxes belong to this window: never to the one that opened it.
+    if (services_.dialogs != nullptr) {
+        own_dialogs_ = services_.dialogs->over(this);
+        if (own_dialogs_) {
+            services_.dialogs = own_dialogs_.get();
+        }
     }
     measuring_.setMaxThreadCount(1);
     facts_done_ = !services_.measure;
@@ -398,6 +409,7 @@ void ResultsWindow::apply_filter()
 {
     RowFilter filter = make_row_filter(filter_edit->text().toStdString());
     const int status = status_box->currentData().toInt();
+    model_->show_marked_only(status == held_choice ? QStringLiteral("held") : QString());
     if (status >= 0) {
         for (int i = 0; i < 4; ++i) {
             filter.statuses[i] = i == status;
@@ -531,7 +543,9 @@ void ResultsWindow::export_usage()
             facts.vendors.emplace(row.path, row.vendor);
         }
     }
-    const auto written = write_usage_file(*data_->usage, chosen.toStdString(), &facts);
+    // What the run scanned, for holding its unused plug-ins later (JSON only).
+    const UsageRun run{data_->plugin_folders, data_->resource_folder};
+    const auto written = write_usage_file(*data_->usage, chosen.toStdString(), &facts, &run);
     if (!written) {
         services_.dialogs->show_error(QStringLiteral("Error"),
                                       QStringLiteral("Unable to write output file:\n") +

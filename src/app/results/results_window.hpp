@@ -45,6 +45,10 @@ struct ResultsData {
     std::vector<std::pair<std::string, std::string>> unreadable;
     // The files mode's usage, for Export; null in the names mode.
     std::shared_ptr<const PluginUsage> usage;
+    // The plug-in folders the run scanned and Reaper's resource folder it
+    // used ("" none): the holding folder stays outside what Reaper scans.
+    std::vector<std::string> plugin_folders{};
+    std::string resource_folder{};
 };
 
 // The lists a run was made from, to tell whether its results still match
@@ -110,6 +114,8 @@ public:
     // Says plainly that the rows are those of an earlier run (the lists have
     // changed since), or no longer.
     void set_stale(bool stale);
+    // The dialogs and boxes of this window, modal over it.
+    [[nodiscard]] Dialogs& dialogs() const noexcept { return *services_.dialogs; }
     // For tests: processes events until the sizes and dates have arrived.
     bool wait_for_facts(int timeout_ms);
 
@@ -144,6 +150,7 @@ private:
 
     std::shared_ptr<const ResultsData> data_;
     ResultsServices services_;
+    std::unique_ptr<Dialogs> own_dialogs_; // the given ones, over this window
     ResultsModel* model_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QBoxLayout* actions_ = nullptr;
