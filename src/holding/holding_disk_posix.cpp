@@ -1,17 +1,16 @@
 #include "holding/holding_disk.hpp"
 
-#include "common/text_file.hpp"
 #include "common/text_file_parts.hpp"
-#include "holding/sha256.hpp"
+#include "holding/posix_tree.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +18,9 @@ namespace vireloup {
 
 namespace {
 
+using posix_tree::child_of;
+using posix_tree::parent_of;
+using posix_tree::sync_folder;
 using text_file_parts::describe;
 
 std::unexpected<std::string> failure(const std::string& path)
@@ -26,358 +28,66 @@ std::unexpected<std::string> failure(const std::string& path)
     return std::unexpected(describe(errno, path));
 }
 
-std::string parent_of(const std::string& path)
+using posix_tree::Descriptor;
+
+EntryIdentity identity_of(const struct stat& status)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    EntryIdentity identity;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::uint64_t>(status.st_size);
+#if defined(__APPLE__)
+    const timespec modified = status.st_mtimespec;
+#else
+    const timespec modified = status.st_mtim;
+#endif
+    identity.modified_ns = static_cast<std::int64_t>(modified.tv_sec) * 1'000'000'000 + modified.tv_nsec;
+    identity.kind = S_ISREG(status.st_mode)   ? EntryIdentity::Kind::file
+                    : S_ISDIR(status.st_mode) ? EntryIdentity::Kind::folder
+                    : S_ISLNK(status.st_mode) ? EntryIdentity::Kind::link
+                                              : EntryIdentity::Kind::other;
+    return identity;
 }
 
-std::string child_of(const std::string& folder, const std::string& name)
+// The mount points the system lists (Linux: /proc/self/mountinfo), their
+// escapes (\040 for a space...) undone; empty where there is no such list.
+std::vector<std::string> mount_points()
 {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-// A descriptor closed at the end of its scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
+    std::vector<std::string> points;
+    std::ifstream list("/proc/self/mountinfo");
+    std::string line;
+    std::size_t lines = 0;
+    while (std::getline(list, line) && ++lines < 100'000) {
+        std::size_t start = 0;
+        for (int field = 0; field < 4 && start != std::string::npos; ++field) {
+            start = line.find(' ', start);
+            start = start == std::string::npos ? start : start + 1;
         }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-    // Closes now, reporting what close says (a write's late failure).
-    int close()
-    {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
-std::expected<void, std::string> sync_folder(const std::string& path)
-{
-    const Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0 || (::fsync(folder.get()) != 0 && errno != EINVAL)) {
-        return failure(path);
-    }
-    return {};
-}
-
-// The names in a folder, sorted, so that two copies of a tree read alike.
-std::expected<std::vector<std::string>, std::string> sorted_names(const std::string& path)
-{
-    DIR* folder = ::opendir(path.c_str());
-    if (folder == nullptr) {
-        return failure(path);
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(folder);
-    if (error != 0) {
-        return std::unexpected(describe(error, path));
-    }
-    std::ranges::sort(names);
-    return names;
-}
-
-std::expected<std::string, std::string> link_target(const std::string& path, const struct stat& status)
-{
-    std::string target(static_cast<std::size_t>(std::max<off_t>(status.st_size, 255)) + 1, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) {
-        return failure(path);
-    }
-    if (static_cast<std::size_t>(length) == target.size()) {
-        return std::unexpected(path + ": the link changed while it was read");
-    }
-    target.resize(static_cast<std::size_t>(length));
-    return target;
-}
-
-std::unexpected<std::string> unsupported(const std::string& path)
-{
-    return std::unexpected(path + ": neither a file, a folder nor a link (a device, a pipe or a socket)");
-}
-
-constexpr std::size_t chunk_size = 1 << 16;
-
-// Reads an open file to its end, a chunk at a time, handing each to `take`;
-// the first error (the read's, naming `path`, or take's) ends it.
-template <typename Take>
-std::expected<void, std::string> read_chunks(int fd, const std::string& path, Take take)
-{
-    std::vector<char> buffer(chunk_size);
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
+        if (start == std::string::npos) {
             continue;
         }
-        if (got < 0) {
-            return failure(path);
-        }
-        if (got == 0) {
-            return {};
-        }
-        if (auto taken = take(std::string_view(buffer.data(), static_cast<std::size_t>(got))); !taken) {
-            return taken;
-        }
-    }
-}
-
-// Walks a tree in sorted order, a folder before its contents, feeding the digest.
-class DigestWalk {
-public:
-    std::expected<void, std::string> add(const std::string& path, const std::string& relative)
-    {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0) {
-            return failure(path);
-        }
-        const std::string mode = std::to_string(status.st_mode & 07777);
-        if (S_ISLNK(status.st_mode)) {
-            auto target = link_target(path, status);
-            if (!target) {
-                return std::unexpected(target.error());
+        const std::string escaped = line.substr(start, line.find(' ', start) - start);
+        std::string point;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            if (escaped[i] == '\\' && i + 3 < escaped.size()) {
+                const std::string digits = escaped.substr(i + 1, 3);
+                if (std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '7'; })) {
+                    point += static_cast<char>(std::stoi(digits, nullptr, 8));
+                    i += 3;
+                    continue;
+                }
             }
-            record('L', relative, mode, *target);
-            return {};
+            point += escaped[i];
         }
-        if (S_ISREG(status.st_mode)) {
-            return add_file(path, relative, mode);
-        }
-        if (!S_ISDIR(status.st_mode)) {
-            return unsupported(path);
-        }
-        record('D', relative, mode, {});
-        auto names = sorted_names(path);
-        if (!names) {
-            return std::unexpected(names.error());
-        }
-        for (const std::string& name : *names) {
-            if (auto added = add(child_of(path, name), relative + "/" + name); !added) {
-                return added;
-            }
-        }
-        return {};
+        points.push_back(std::move(point));
     }
-
-    TreeDigest finish() { return {bytes_, hash_.hex_digest()}; }
-
-private:
-    void record(char kind, const std::string& relative, const std::string& mode, std::string_view extra)
-    {
-        // Lengths first, so no two different trees feed the same bytes.
-        const std::string head = std::string(1, kind) + std::to_string(relative.size()) + ":" + relative +
-                                 mode + ":" + std::to_string(extra.size()) + ":";
-        hash_.add(head);
-        hash_.add(extra);
-    }
-
-    std::expected<void, std::string> add_file(const std::string& path, const std::string& relative,
-                                              const std::string& mode)
-    {
-        const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat status {};
-        if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
-            return failure(path);
-        }
-        if (!S_ISREG(status.st_mode)) {
-            return unsupported(path);
-        }
-        record('F', relative, mode, std::to_string(status.st_size));
-        std::uint64_t total = 0;
-        auto read =
-            read_chunks(file.get(), path, [&](std::string_view chunk) -> std::expected<void, std::string> {
-                hash_.add(chunk);
-                total += chunk.size();
-                return {};
-            });
-        if (!read) {
-            return read;
-        }
-        if (total != static_cast<std::uint64_t>(status.st_size)) {
-            return std::unexpected(path + ": the file changed size while it was read");
-        }
-        bytes_ += total;
-        return {};
-    }
-
-    Sha256 hash_;
-    std::uint64_t bytes_ = 0;
-};
-
-std::array<timespec, 2> times_of(const struct stat& status)
-{
-#if defined(__APPLE__)
-    return {status.st_atimespec, status.st_mtimespec};
-#else
-    return {status.st_atim, status.st_mtim};
-#endif
+    return points;
 }
 
-std::expected<void, std::string> copy_file(const std::string& from, const std::string& to)
+bool below(const std::string& inner, const std::string& outer)
 {
-    const Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (source.get() < 0 || ::fstat(source.get(), &status) != 0) {
-        return failure(from);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return unsupported(from);
-    }
-    Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (target.get() < 0) {
-        return failure(to);
-    }
-    const auto write_call = [](int fd, const char* data, std::size_t size) {
-        return static_cast<long>(::write(fd, data, size));
-    };
-    auto copied =
-        read_chunks(source.get(), from, [&](std::string_view chunk) -> std::expected<void, std::string> {
-            if (const int error = text_file_parts::write_all(target.get(), chunk, write_call); error != 0) {
-                return std::unexpected(describe(error, to));
-            }
-            return {};
-        });
-    if (!copied) {
-        return copied;
-    }
-    // An owner is kept where the process may give it; the mode after the
-    // owner, which may clear set-user bits.
-    (void)::fchown(target.get(), status.st_uid, status.st_gid);
-    const auto times = times_of(status);
-    if (::fchmod(target.get(), status.st_mode & 07777) != 0 || ::futimens(target.get(), times.data()) != 0 ||
-        target.close() != 0) {
-        return failure(to);
-    }
-    return {};
-}
-
-std::expected<void, std::string> copy_entry(const std::string& from, const std::string& to)
-{
-    struct stat status {};
-    if (::lstat(from.c_str(), &status) != 0) {
-        return failure(from);
-    }
-    const auto times = times_of(status);
-    if (S_ISREG(status.st_mode)) {
-        return copy_file(from, to);
-    }
-    if (S_ISLNK(status.st_mode)) {
-        auto target = link_target(from, status);
-        if (!target) {
-            return std::unexpected(target.error());
-        }
-        if (::symlink(target->c_str(), to.c_str()) != 0) {
-            return failure(to);
-        }
-        (void)::lchown(to.c_str(), status.st_uid, status.st_gid);
-        if (::utimensat(AT_FDCWD, to.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) != 0 &&
-            errno != EOPNOTSUPP) {
-            return failure(to);
-        }
-        return {};
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return unsupported(from);
-    }
-    // Made open to its owner, filled, then given its own mode and times last.
-    if (::mkdir(to.c_str(), 0700) != 0) {
-        return failure(to);
-    }
-    auto names = sorted_names(from);
-    if (!names) {
-        return std::unexpected(names.error());
-    }
-    for (const std::string& name : *names) {
-        if (auto copied = copy_entry(child_of(from, name), child_of(to, name)); !copied) {
-            return copied;
-        }
-    }
-    (void)::lchown(to.c_str(), status.st_uid, status.st_gid);
-    if (::chmod(to.c_str(), status.st_mode & 07777) != 0 ||
-        ::utimensat(AT_FDCWD, to.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) != 0) {
-        return failure(to);
-    }
-    return {};
-}
-
-std::expected<void, std::string> flush_entry(const std::string& path)
-{
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        return failure(path);
-    }
-    if (S_ISLNK(status.st_mode)) {
-        return {}; // a link's target text is flushed with its folder
-    }
-    if (S_ISDIR(status.st_mode)) {
-        auto names = sorted_names(path);
-        if (!names) {
-            return std::unexpected(names.error());
-        }
-        for (const std::string& name : *names) {
-            if (auto flushed = flush_entry(child_of(path, name)); !flushed) {
-                return flushed;
-            }
-        }
-        return sync_folder(path);
-    }
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0 || (::fsync(file.get()) != 0 && errno != EINVAL)) {
-        return failure(path);
-    }
-    return {};
-}
-
-std::expected<void, std::string> remove_entry(const std::string& path)
-{
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        return errno == ENOENT ? std::expected<void, std::string>{} : failure(path);
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-            return failure(path);
-        }
-        return {};
-    }
-    // A read-only folder of the entry's own is opened up to be emptied.
-    if ((status.st_mode & S_IRWXU) != S_IRWXU) {
-        (void)::chmod(path.c_str(), (status.st_mode & 07777) | S_IRWXU);
-    }
-    auto names = sorted_names(path);
-    if (!names) {
-        return std::unexpected(names.error());
-    }
-    for (const std::string& name : *names) {
-        if (auto removed = remove_entry(child_of(path, name)); !removed) {
-            return removed;
-        }
-    }
-    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) {
-        return failure(path);
-    }
-    return {};
+    return inner.size() > outer.size() && inner.starts_with(outer) &&
+           (outer == "/" || inner[outer.size()] == '/');
 }
 
 class SystemDisk final : public HoldingDisk {
@@ -388,11 +98,22 @@ public:
         return ::lstat(path.c_str(), &status) == 0;
     }
 
+    std::expected<std::optional<EntryIdentity>, std::string> identity(const std::string& path) override
+    {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                return std::optional<EntryIdentity>();
+            }
+            return failure(path);
+        }
+        return identity_of(status);
+    }
+
     std::expected<bool, std::string> same_file_system(const std::string& path,
                                                       const std::string& folder) override
     {
-        // The entry's folder decides: a link or a mount point is moved as
-        // the name it is in its folder.
+        // The entry's folder decides: a link is moved as the name it is in its folder.
         struct stat from {};
         struct stat to {};
         const std::string from_folder = parent_of(path);
@@ -409,13 +130,112 @@ public:
         return from.st_dev == to.st_dev && entry.st_dev == to.st_dev;
     }
 
-    std::expected<void, std::string> check_removable(const std::string& path) override
+    std::expected<void, std::string> check_removable(const std::string& path, bool whole_tree) override
     {
         const std::string folder = parent_of(path);
+        struct stat entry {};
+        struct stat parent {};
+        if (::lstat(path.c_str(), &entry) != 0) {
+            return failure(path);
+        }
+        if (::stat(folder.c_str(), &parent) != 0) {
+            return failure(folder);
+        }
+        if (entry.st_dev != parent.st_dev) {
+            return std::unexpected(path + ": a mount point: what is mounted there is not part of the entry");
+        }
+        if (S_ISDIR(entry.st_mode)) {
+            for (const std::string& point : mount_points()) {
+                if (below(point, path)) {
+                    return std::unexpected(point +
+                                           ": a mount point inside the entry: what is mounted there is "
+                                           "not part of it");
+                }
+            }
+        }
         if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
             return failure(folder);
         }
+        const uid_t self = ::geteuid();
+        if ((parent.st_mode & S_ISVTX) != 0 && self != 0 && self != parent.st_uid && self != entry.st_uid) {
+            return std::unexpected(path + ": in a folder where only owners may remove (" + folder +
+                                   "), and neither it nor the folder is yours");
+        }
+        if (whole_tree && S_ISDIR(entry.st_mode)) {
+            if (auto mounts = posix_tree::check_no_mounts(path); !mounts) {
+                return mounts;
+            }
+            return posix_tree::check_emptiable(path);
+        }
         return {};
+    }
+
+    std::expected<void, std::string> check_keepable(const std::string& path,
+                                                    const std::string& folder) override
+    {
+        auto uses = posix_tree::attribute_uses(path);
+        if (!uses) {
+            return std::unexpected(uses.error());
+        }
+        if (uses->empty()) {
+            return {};
+        }
+        // Tried on a file and a folder of the destination's own.
+        const std::string probe = child_of(folder, ".vireloup-probe-" + std::to_string(::getpid()));
+        const std::string probe_folder = probe + "-folder";
+        (void)::unlink(probe.c_str());
+        (void)::rmdir(probe_folder.c_str());
+        const Descriptor made(
+            ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (made.get() < 0) {
+            return failure(probe);
+        }
+        const bool folder_made = ::mkdir(probe_folder.c_str(), 0700) == 0;
+        std::string lost;
+        for (const posix_tree::AttributeUse& use : *uses) {
+            const std::string& target = use.on_folder && folder_made ? probe_folder : probe;
+            if (::lsetxattr(target.c_str(), use.attribute.name.c_str(), use.attribute.value.data(),
+                            use.attribute.value.size(), 0) != 0) {
+                const int error = errno;
+                lost += (lost.empty() ? "" : "; ") + use.attribute.name + " (of " + use.path + ": " +
+                        describe(error, folder).substr(folder.size() + 2) + ")";
+            }
+        }
+        (void)::unlink(probe.c_str());
+        (void)::rmdir(probe_folder.c_str());
+        if (!lost.empty()) {
+            return std::unexpected("the copy in " + folder + " would lose extended attributes: " + lost);
+        }
+        return {};
+    }
+
+    std::expected<void, std::string> check_beneath(const std::string& folder,
+                                                   const std::string& path) override
+    {
+        if (!below(path, folder)) {
+            return std::unexpected(path + ": not inside " + folder);
+        }
+        std::size_t at = folder == "/" ? 1 : folder.size() + 1;
+        for (;;) {
+            const std::size_t slash = path.find('/', at);
+            if (slash == std::string::npos) {
+                return {};
+            }
+            const std::string step = path.substr(0, slash);
+            struct stat status {};
+            if (::lstat(step.c_str(), &status) != 0) {
+                if (errno == ENOENT) {
+                    return {};
+                }
+                return failure(step);
+            }
+            if (!S_ISDIR(status.st_mode)) {
+                return std::unexpected(step + ": not a folder (" +
+                                       (S_ISLNK(status.st_mode) ? "a link" : "another kind of entry") +
+                                       ") on the way to " + path);
+            }
+            at = slash + 1;
+        }
     }
 
     std::expected<void, std::string> make_folders(const std::string& path) override
@@ -436,73 +256,79 @@ public:
     std::expected<void, std::string> rename(const std::string& from, const std::string& to) override
     {
 #if defined(__linux__)
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno != EINVAL && errno != ENOSYS) {
-                return std::unexpected(describe(errno, from + " -> " + to));
-            }
-#else
-        {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return {};
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return std::unexpected(describe(errno, from + " -> " + to));
+        }
 #endif
-            // A file system without the no-replace rename: look first.
-            if (exists(to)) {
-                return std::unexpected(describe(EEXIST, to));
-            }
-            if (::rename(from.c_str(), to.c_str()) != 0) {
-                return std::unexpected(describe(errno, from + " -> " + to));
-            }
+        // A file system without the no-replace rename: look first.
+        if (exists(to)) {
+            return std::unexpected(describe(EEXIST, to));
         }
-        if (auto synced = sync_folder(parent_of(to)); !synced) {
-            return synced;
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            return std::unexpected(describe(errno, from + " -> " + to));
         }
-        return sync_folder(parent_of(from));
+        return {};
     }
 
-    std::expected<void, std::string> copy_tree(const std::string& from, const std::string& to) override
+    std::expected<CopiedTree, std::string> copy_tree(const std::string& from, const std::string& to) override
     {
-        return copy_entry(from, to);
+        return posix_tree::copy(from, to);
     }
 
     std::expected<TreeDigest, std::string> digest(const std::string& path) override
     {
-        DigestWalk walk;
-        if (auto added = walk.add(path, ""); !added) {
-            return std::unexpected(added.error());
-        }
-        return walk.finish();
+        return posix_tree::digest(path);
+    }
+
+    std::expected<std::string, std::string> stamp(const std::string& path) override
+    {
+        return posix_tree::stamp(path);
     }
 
     std::expected<void, std::string> flush_tree(const std::string& path) override
     {
-        if (auto flushed = flush_entry(path); !flushed) {
-            return flushed;
-        }
-        return sync_folder(parent_of(path));
+        return posix_tree::flush(path);
+    }
+
+    std::expected<void, std::string> flush_folder(const std::string& folder) override
+    {
+        return sync_folder(folder);
     }
 
     std::expected<void, std::string> remove_tree(const std::string& path) override
     {
-        if (auto removed = remove_entry(path); !removed) {
-            return removed;
-        }
-        return sync_folder(parent_of(path));
+        return posix_tree::remove(path);
+    }
+
+    std::expected<void, std::string> fill_missing(const std::string& from, const std::string& to) override
+    {
+        return posix_tree::fill_missing(from, to);
     }
 
     void prune_empty_folders(const std::string& folder, const std::string& top) override
     {
         std::string path = folder;
-        while (path.size() > top.size() && path.starts_with(top) && path[top.size()] == '/' &&
-               ::rmdir(path.c_str()) == 0) {
+        while (below(path, top) && ::rmdir(path.c_str()) == 0) {
             (void)sync_folder(parent_of(path));
             path = parent_of(path);
         }
     }
 
-    std::expected<std::string, std::string> read_journal(const std::string& path,
-                                                         std::uint64_t limit) override
+    std::expected<std::optional<std::string>, std::string> read_journal(const std::string& path,
+                                                                        std::uint64_t limit) override
     {
         const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         if (file.get() < 0) {
-            return errno == ENOENT ? std::expected<std::string, std::string>{std::string()} : failure(path);
+            if (errno == ENOENT) {
+                return std::optional<std::string>();
+            }
+            if (errno == ELOOP) {
+                return std::unexpected(path + ": the journal is a link, not a file");
+            }
+            return failure(path);
         }
         struct stat status {};
         if (::fstat(file.get(), &status) != 0) {
@@ -514,27 +340,120 @@ public:
         if (static_cast<std::uint64_t>(status.st_size) > limit) {
             return std::unexpected(path + ": the journal is larger than any this program writes");
         }
-        std::string text;
-        auto read =
-            read_chunks(file.get(), path, [&](std::string_view chunk) -> std::expected<void, std::string> {
-                text += chunk;
-                if (text.size() > limit) {
-                    return std::unexpected(path + ": the journal is larger than any this program writes");
-                }
-                return {};
-            });
-        if (!read) {
-            return std::unexpected(read.error());
+        std::string text(static_cast<std::size_t>(status.st_size), '\0');
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t read = ::read(file.get(), text.data() + got, text.size() - got);
+            if (read < 0 && errno == EINTR) {
+                continue;
+            }
+            if (read < 0) {
+                return failure(path);
+            }
+            if (read == 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(read);
         }
-        return text;
+        text.resize(got);
+        return std::optional<std::string>(std::move(text));
     }
 
     std::expected<void, std::string> write_journal(const std::string& path, const std::string& text) override
     {
-        if (auto written = write_text_file(path, text, LineEnding::Lf); !written) {
-            return written;
+        const std::string temporary = path + ".new";
+        if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+            return failure(temporary);
+        }
+        Descriptor file(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (file.get() < 0) {
+            return failure(temporary);
+        }
+        const auto write_call = [](int into, const char* data, std::size_t size) {
+            return static_cast<long>(::write(into, data, size));
+        };
+        if (const int error = text_file_parts::write_all(file.get(), text, write_call); error != 0) {
+            ::unlink(temporary.c_str());
+            return std::unexpected(describe(error, temporary));
+        }
+        if (::fsync(file.get()) != 0 || file.close() != 0) {
+            const auto failed = failure(temporary);
+            ::unlink(temporary.c_str());
+            return failed;
+        }
+        if (::rename(temporary.c_str(), path.c_str()) != 0) {
+            const auto failed = failure(path);
+            ::unlink(temporary.c_str());
+            return failed;
         }
         return sync_folder(parent_of(path));
+    }
+
+    std::expected<void, std::string> append_journal(const std::string& path, const std::string& text) override
+    {
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const bool made = fd >= 0;
+        if (fd < 0 && errno == EEXIST) {
+            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        }
+        Descriptor file(fd);
+        if (file.get() < 0) {
+            return errno == ELOOP ? std::unexpected(path + ": the journal is a link, not a file")
+                                  : failure(path);
+        }
+        struct stat status {};
+        if (::fstat(file.get(), &status) != 0) {
+            return failure(path);
+        }
+        if (!S_ISREG(status.st_mode) || status.st_nlink != 1) {
+            return std::unexpected(path + ": the journal is not a file of one name");
+        }
+        const auto write_call = [](int into, const char* data, std::size_t size) {
+            return static_cast<long>(::write(into, data, size));
+        };
+        if (const int error = text_file_parts::write_all(file.get(), text, write_call); error != 0) {
+            return std::unexpected(describe(error, path));
+        }
+        if (::fdatasync(file.get()) != 0 || file.close() != 0) {
+            return failure(path);
+        }
+        return made ? sync_folder(parent_of(path)) : std::expected<void, std::string>{};
+    }
+
+    std::expected<void, std::string> remove_journal(const std::string& path) override
+    {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            return failure(path);
+        }
+        return sync_folder(parent_of(path));
+    }
+
+    void remove_journal_leftovers(const std::string& folder) override
+    {
+        const auto names = posix_tree::sorted_names(folder);
+        if (!names) {
+            return;
+        }
+        for (const std::string& name : *names) {
+            // This version's temporaries, "vireloup-holding.json.new"; the
+            // first version's, ".vireloup-NUMBER.tmp".
+            const bool ours = name.starts_with("vireloup-holding.") && name.ends_with(".new");
+            const bool earlier = name.starts_with(".vireloup-") && name.ends_with(".tmp") &&
+                                 name.size() > 14 &&
+                                 std::ranges::all_of(name.substr(10, name.size() - 14),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+            const bool probe = name.starts_with(".vireloup-probe-");
+            struct stat status {};
+            const std::string path = child_of(folder, name);
+            if ((ours || earlier || probe) && ::lstat(path.c_str(), &status) == 0) {
+                if (S_ISREG(status.st_mode)) {
+                    (void)::unlink(path.c_str());
+                } else if (probe && S_ISDIR(status.st_mode)) {
+                    (void)::rmdir(path.c_str());
+                }
+            }
+        }
     }
 
     std::expected<std::shared_ptr<void>, std::string> lock_folder(const std::string& folder) override
@@ -543,13 +462,31 @@ public:
         if (fd < 0) {
             return failure(folder);
         }
+        return locked(fd, folder, folder + ": another program is using this holding folder");
+    }
+
+    std::expected<std::shared_ptr<void>, std::string> lock_entry(const std::string& path) override
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            // A link, or a file this process may not read: moved without the
+            // lock, as the first version moved everything.
+            return std::shared_ptr<void>();
+        }
+        return locked(fd, path, path + ": another program is moving it (into another holding folder?)");
+    }
+
+private:
+    static std::expected<std::shared_ptr<void>, std::string> locked(int fd, const std::string& path,
+                                                                    const std::string& busy)
+    {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK) {
-                return std::unexpected(folder + ": another program is using this holding folder");
+                return std::unexpected(busy);
             }
-            return std::unexpected(describe(error, folder));
+            return std::unexpected(describe(error, path));
         }
         return std::shared_ptr<void>(new int(fd), [](void* held) {
             auto* descriptor = static_cast<int*>(held);

@@ -65,8 +65,8 @@ std::expected<HoldingFolder, std::string> HoldingFolder::open(const std::string&
     if (!text) {
         return std::unexpected(text.error());
     }
-    if (!text->empty()) {
-        auto journal = parse_journal(*text);
+    if (text->has_value()) {
+        auto journal = parse_journal(**text);
         if (!journal) {
             return std::unexpected(journal_path + ": " + journal.error());
         }
@@ -158,7 +158,7 @@ std::expected<void, std::string> HoldingFolder::hold(const std::string& original
     if (disk_->exists(destination) || disk_->exists(destination + std::string(partial_suffix))) {
         return refused(original + ": refused: the holding folder already has something at " + destination);
     }
-    if (auto removable = disk_->check_removable(original); !removable) {
+    if (auto removable = disk_->check_removable(original, true); !removable) {
         return refused(original + ": refused: it cannot be taken away: " + removable.error());
     }
     if (auto made = disk_->make_folders(parent_of(destination)); !made) {
@@ -212,7 +212,7 @@ std::expected<void, std::string> HoldingFolder::restore(const std::string& origi
     if (!disk_->exists(source)) {
         return refused(original + ": not restored: the holding folder no longer has it at " + source);
     }
-    if (auto removable = disk_->check_removable(source); !removable) {
+    if (auto removable = disk_->check_removable(source, true); !removable) {
         return refused(original + ": not restored: " + removable.error());
     }
     if (auto made = disk_->make_folders(parent_of(original)); !made) {
@@ -258,6 +258,12 @@ std::expected<void, std::string> HoldingFolder::move(JournalRecord& record)
     if (record.method == MoveMethod::rename) {
         auto renamed = disk_->rename(source, destination);
         if (renamed) {
+            renamed = disk_->flush_folder(parent_of(destination));
+        }
+        if (renamed) {
+            renamed = disk_->flush_folder(parent_of(source));
+        }
+        if (renamed) {
             step("renamed");
             return finish(original);
         }
@@ -301,8 +307,9 @@ std::expected<void, std::string> HoldingFolder::move(JournalRecord& record)
     if (auto flushed = disk_->flush_tree(partial); !flushed) {
         return drop_partial("the copy could not be flushed to the disk: " + flushed.error());
     }
-    if (auto placed = disk_->rename(partial, destination); !placed) {
-        return drop_partial(placed.error());
+    if (auto placed = disk_->rename(partial, destination);
+        !placed || !disk_->flush_folder(parent_of(destination))) {
+        return drop_partial(placed ? std::string("the copy could not be flushed") : placed.error());
     }
     step("verified");
     journal_.find(original)->stage = MoveStage::copied;

@@ -40,7 +40,7 @@ void cut_in_half(const std::string& path)
 
 } // namespace
 
-std::expected<void, std::string> FaultDisk::copy_tree(const std::string& from, const std::string& to)
+std::expected<CopiedTree, std::string> FaultDisk::copy_tree(const std::string& from, const std::string& to)
 {
     auto copied = real_->copy_tree(from, to);
     if (!copied || (!stop_in_copy && copy_error == 0)) {

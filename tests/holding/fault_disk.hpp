@@ -32,9 +32,23 @@ public:
         }
         return real_->same_file_system(path, folder);
     }
-    std::expected<void, std::string> check_removable(const std::string& path) override
+    std::expected<std::optional<EntryIdentity>, std::string> identity(const std::string& path) override
     {
-        return real_->check_removable(path);
+        return real_->identity(path);
+    }
+    std::expected<void, std::string> check_removable(const std::string& path, bool whole_tree) override
+    {
+        return real_->check_removable(path, whole_tree);
+    }
+    std::expected<void, std::string> check_keepable(const std::string& path,
+                                                    const std::string& folder) override
+    {
+        return real_->check_keepable(path, folder);
+    }
+    std::expected<void, std::string> check_beneath(const std::string& folder,
+                                                   const std::string& path) override
+    {
+        return real_->check_beneath(folder, path);
     }
     std::expected<void, std::string> make_folders(const std::string& path) override
     {
@@ -47,22 +61,34 @@ public:
         }
         return real_->rename(from, to);
     }
-    std::expected<void, std::string> copy_tree(const std::string& from, const std::string& to) override;
+    std::expected<CopiedTree, std::string> copy_tree(const std::string& from, const std::string& to) override;
     std::expected<TreeDigest, std::string> digest(const std::string& path) override
     {
         return real_->digest(path);
     }
+    std::expected<std::string, std::string> stamp(const std::string& path) override
+    {
+        return real_->stamp(path);
+    }
     std::expected<void, std::string> flush_tree(const std::string& path) override
     {
         return real_->flush_tree(path);
+    }
+    std::expected<void, std::string> flush_folder(const std::string& folder) override
+    {
+        return real_->flush_folder(folder);
+    }
+    std::expected<void, std::string> fill_missing(const std::string& from, const std::string& to) override
+    {
+        return real_->fill_missing(from, to);
     }
     std::expected<void, std::string> remove_tree(const std::string& path) override;
     void prune_empty_folders(const std::string& folder, const std::string& top) override
     {
         real_->prune_empty_folders(folder, top);
     }
-    std::expected<std::string, std::string> read_journal(const std::string& path,
-                                                         std::uint64_t limit) override
+    std::expected<std::optional<std::string>, std::string> read_journal(const std::string& path,
+                                                                        std::uint64_t limit) override
     {
         return real_->read_journal(path, limit);
     }
@@ -70,9 +96,25 @@ public:
     {
         return real_->write_journal(path, text);
     }
+    std::expected<void, std::string> append_journal(const std::string& path, const std::string& text) override
+    {
+        return real_->append_journal(path, text);
+    }
+    std::expected<void, std::string> remove_journal(const std::string& path) override
+    {
+        return real_->remove_journal(path);
+    }
+    void remove_journal_leftovers(const std::string& folder) override
+    {
+        real_->remove_journal_leftovers(folder);
+    }
     std::expected<std::shared_ptr<void>, std::string> lock_folder(const std::string& folder) override
     {
         return real_->lock_folder(folder);
+    }
+    std::expected<std::shared_ptr<void>, std::string> lock_entry(const std::string& path) override
+    {
+        return real_->lock_entry(path);
     }
 
 private:

@@ -237,7 +237,8 @@ TEST_F(HoldingFolderTest, ACopyThatChangedIsNotTrusted)
     // compared with what was planned, and dropped.
     struct ChangingDisk : FaultDisk {
         std::string path;
-        std::expected<void, std::string> copy_tree(const std::string& from, const std::string& to) override
+        std::expected<CopiedTree, std::string> copy_tree(const std::string& from,
+                                                         const std::string& to) override
         {
             std::ofstream(path, std::ios::app) << "more";
             return FaultDisk::copy_tree(from, to);
