@@ -148,7 +148,8 @@ std::expected<void, std::string> read_sparse(int fd, const std::string& path, st
         const std::uint64_t data_end =
             end < 0 ? size : std::min<std::uint64_t>(std::max<std::uint64_t>(end, position + 1), size);
         while (position < data_end) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(data_end - position, chunk_size));
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(data_end - position, chunk_size));
             const ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(position));
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -302,7 +303,8 @@ private:
         }
         (void)::lchown(to.c_str(), status.st_uid, status.st_gid);
         const auto times = times_of(status);
-        if (::utimensat(AT_FDCWD, to.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) != 0 && errno != EOPNOTSUPP) {
+        if (::utimensat(AT_FDCWD, to.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno != EOPNOTSUPP) {
             return failure(to);
         }
         return {};
@@ -491,8 +493,7 @@ std::expected<void, std::string> fill_entry(const std::string& from, const std::
     return {};
 }
 
-template <typename Visit>
-std::expected<void, std::string> each_node(const std::string& path, Visit visit)
+template <typename Visit> std::expected<void, std::string> each_node(const std::string& path, Visit visit)
 {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
@@ -617,23 +618,23 @@ std::expected<std::vector<AttributeUse>, std::string> attribute_uses(const std::
 {
     std::vector<AttributeUse> uses;
     std::set<std::pair<std::string, bool>> seen;
-    auto walked = each_node(path, [&](const std::string& node,
-                                      const struct stat& status) -> std::expected<void, std::string> {
-        if (S_ISLNK(status.st_mode)) {
-            return {};
-        }
-        auto own = attributes(node);
-        if (!own) {
-            return std::unexpected(own.error());
-        }
-        const bool folder = S_ISDIR(status.st_mode);
-        for (Attribute& attribute : *own) {
-            if (seen.insert({attribute.name, folder}).second) {
-                uses.push_back({std::move(attribute), node, folder});
+    auto walked = each_node(
+        path, [&](const std::string& node, const struct stat& status) -> std::expected<void, std::string> {
+            if (S_ISLNK(status.st_mode)) {
+                return {};
             }
-        }
-        return {};
-    });
+            auto own = attributes(node);
+            if (!own) {
+                return std::unexpected(own.error());
+            }
+            const bool folder = S_ISDIR(status.st_mode);
+            for (Attribute& attribute : *own) {
+                if (seen.insert({attribute.name, folder}).second) {
+                    uses.push_back({std::move(attribute), node, folder});
+                }
+            }
+            return {};
+        });
     if (!walked) {
         return std::unexpected(walked.error());
     }
@@ -647,31 +648,33 @@ std::expected<void, std::string> check_no_mounts(const std::string& path)
     if (::stat(parent.c_str(), &folder) != 0) {
         return failure(parent);
     }
-    return each_node(path, [&](const std::string& node,
-                               const struct stat& status) -> std::expected<void, std::string> {
-        if (status.st_dev != folder.st_dev) {
-            return std::unexpected(node + ": a mount point: what is mounted there is not part of the entry");
-        }
-        return {};
-    });
+    return each_node(
+        path, [&](const std::string& node, const struct stat& status) -> std::expected<void, std::string> {
+            if (status.st_dev != folder.st_dev) {
+                return std::unexpected(node +
+                                       ": a mount point: what is mounted there is not part of the entry");
+            }
+            return {};
+        });
 }
 
 std::expected<void, std::string> check_emptiable(const std::string& path)
 {
     const uid_t self = ::geteuid();
-    return each_node(path, [&](const std::string& node,
-                               const struct stat& status) -> std::expected<void, std::string> {
-        if (!S_ISDIR(status.st_mode) || self == 0 || status.st_uid == self) {
+    return each_node(
+        path, [&](const std::string& node, const struct stat& status) -> std::expected<void, std::string> {
+            if (!S_ISDIR(status.st_mode) || self == 0 || status.st_uid == self) {
+                return {};
+            }
+            if (::faccessat(AT_FDCWD, node.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+                return std::unexpected(describe(errno, node) +
+                                       " (a folder of another owner inside the entry)");
+            }
+            if ((status.st_mode & S_ISVTX) != 0) {
+                return std::unexpected(node + ": a folder of another owner where only owners may remove");
+            }
             return {};
-        }
-        if (::faccessat(AT_FDCWD, node.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-            return std::unexpected(describe(errno, node) + " (a folder of another owner inside the entry)");
-        }
-        if ((status.st_mode & S_ISVTX) != 0) {
-            return std::unexpected(node + ": a folder of another owner where only owners may remove");
-        }
-        return {};
-    });
+        });
 }
 
 std::expected<TreeDigest, std::string> digest(const std::string& path)

@@ -7,8 +7,8 @@
 #include "holding/holding_disk.hpp"
 
 #include <expected>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vireloup::posix_tree {
