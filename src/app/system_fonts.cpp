@@ -58,8 +58,10 @@ void add_emoji_fonts_from_host()
     }
     constexpr int entry_limit = 20'000; // a font folder holds a few thousand
     int entries = 0;
-    for (const QString& folder : {QStringLiteral("Z:/usr/share/fonts"), QStringLiteral("Z:/usr/local/share/fonts")}) {
-        QDirIterator files(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    for (const QString& folder :
+         {QStringLiteral("Z:/usr/share/fonts"), QStringLiteral("Z:/usr/local/share/fonts")}) {
+        QDirIterator files(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
         while (files.hasNext() && ++entries < entry_limit) {
             const QString path = files.next();
             const QString name = files.fileName();

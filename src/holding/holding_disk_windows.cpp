@@ -84,8 +84,8 @@ bool below(const std::string& inner, const std::string& outer)
     const auto a = to_wide(inner.substr(0, length));
     const auto b = to_wide(outer.substr(0, length));
     return a && b &&
-           CompareStringOrdinal(a->c_str(), static_cast<int>(a->size()), b->c_str(), static_cast<int>(b->size()),
-                                TRUE) == CSTR_EQUAL;
+           CompareStringOrdinal(a->c_str(), static_cast<int>(a->size()), b->c_str(),
+                                static_cast<int>(b->size()), TRUE) == CSTR_EQUAL;
 }
 
 std::expected<windows_tree::Node, std::string> node_there(const Place& place)
@@ -126,8 +126,9 @@ std::expected<std::string, std::string> read_handle(HANDLE file, const std::stri
     std::size_t got = 0;
     while (got < text.size()) {
         DWORD read = 0;
-        if (!ReadFile(file, text.data() + got, static_cast<DWORD>(std::min<std::size_t>(text.size() - got, 1 << 20)),
-                      &read, nullptr)) {
+        if (!ReadFile(file, text.data() + got,
+                      static_cast<DWORD>(std::min<std::size_t>(text.size() - got, 1 << 20)), &read,
+                      nullptr)) {
             return failure(path);
         }
         if (read == 0) {
@@ -143,8 +144,8 @@ std::expected<void, std::string> write_handle(HANDLE file, const std::string& pa
 {
     while (!text.empty()) {
         DWORD wrote = 0;
-        if (!WriteFile(file, text.data(), static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 20)), &wrote,
-                       nullptr) ||
+        if (!WriteFile(file, text.data(), static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 20)),
+                       &wrote, nullptr) ||
             wrote == 0) {
             return failure(path);
         }
@@ -197,8 +198,8 @@ public:
         identity.inode = found.file_id;
         identity.size = found.is_folder() ? 0 : found.size;
         // 100-nanosecond steps since 1601 to nanoseconds since 1970.
-        const std::int64_t ticks = static_cast<std::int64_t>((std::uint64_t{found.written.dwHighDateTime} << 32) |
-                                                             found.written.dwLowDateTime);
+        const std::int64_t ticks = static_cast<std::int64_t>(
+            (std::uint64_t{found.written.dwHighDateTime} << 32) | found.written.dwLowDateTime);
         identity.modified_ns = (ticks - 116'444'736'000'000'000) * 100;
         identity.kind = found.is_link()     ? EntryIdentity::Kind::link
                         : found.is_folder() ? EntryIdentity::Kind::folder
@@ -318,8 +319,8 @@ public:
             }
             if (!(*node)->is_folder()) {
                 return std::unexpected(step + ": not a folder (" +
-                                       ((*node)->is_link() ? "a junction or link" : "a file") + ") on the way to " +
-                                       path);
+                                       ((*node)->is_link() ? "a junction or link" : "a file") +
+                                       ") on the way to " + path);
             }
             ++at;
         }
@@ -545,7 +546,8 @@ public:
             // The temporaries of write_journal, "vireloup-holding.json.new",
             // and the first version's safe writer's, ".vireloup-NUMBER.tmp".
             const bool ours = name.starts_with("vireloup-holding.") && name.ends_with(".new");
-            const bool earlier = name.starts_with(".vireloup-") && name.ends_with(".tmp") && name.size() > 14 &&
+            const bool earlier = name.starts_with(".vireloup-") && name.ends_with(".tmp") &&
+                                 name.size() > 14 &&
                                  std::ranges::all_of(name.substr(10, name.size() - 14),
                                                      [](char c) { return c >= '0' && c <= '9'; });
             if (!ours && !earlier) {
@@ -565,8 +567,9 @@ public:
         if (!place) {
             return std::unexpected(place.error());
         }
-        const HANDLE file = CreateFileW(place->system.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const HANDLE file =
+            CreateFileW(place->system.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             return failure(folder);
         }
@@ -623,8 +626,7 @@ private:
             if (!node->is_folder()) {
                 continue;
             }
-            const Handle opened(open_node(child.system, DELETE, share_all));
-            if (!opened.valid()) {
+            if (!Handle(open_node(child.system, DELETE, share_all)).valid()) {
                 return failure(child.shown);
             }
             if (auto inner = check_folders_removable(child); !inner) {

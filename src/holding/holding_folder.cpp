@@ -14,11 +14,7 @@ constexpr std::uint64_t journal_limit = std::uint64_t{64} << 20;
 
 std::string parent_of(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
+    return parent_path(path);
 }
 
 std::unexpected<std::string> refused(const std::string& text)

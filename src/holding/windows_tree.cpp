@@ -67,8 +67,8 @@ public:
     }
     void stamp(const std::string& relative, const Node& node)
     {
-        stamp_.add(std::to_string(relative.size()) + ":" + relative + ":" + std::to_string(node.volume) + ":" +
-                   std::to_string(node.file_id) + ":" + std::to_string(node.size) + ":" +
+        stamp_.add(std::to_string(relative.size()) + ":" + relative + ":" + std::to_string(node.volume) +
+                   ":" + std::to_string(node.file_id) + ":" + std::to_string(node.size) + ":" +
                    std::to_string(as_number(node.written)) + ";");
     }
     void stream(const std::wstring& name, std::uint64_t size)
@@ -125,8 +125,9 @@ std::expected<void, std::string> write_all(HANDLE file, const std::string& shown
 // One stream of a file (its unnamed one when `stream` is empty) read into
 // the hash and, with `target`, written there too; the error when the stream
 // did not hold `expected` bytes (it changed while it was read).
-std::expected<void, std::string> pass_stream(const Place& from, const std::wstring& stream, const Place* target,
-                                             TreeHash& hash, std::optional<std::uint64_t> expected)
+std::expected<void, std::string> pass_stream(const Place& from, const std::wstring& stream,
+                                             const Place* target, TreeHash& hash,
+                                             std::optional<std::uint64_t> expected)
 {
     const Handle source(CreateFileW((from.system + stream).c_str(), GENERIC_READ, share_all, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
@@ -235,7 +236,8 @@ private:
             const auto key = std::pair(node.volume, node.file_id);
             if (const auto first = names_.find(key); first != names_.end()) {
                 hash_.node('H', relative, node.attributes, first->second.first);
-                if (to != nullptr && !CreateHardLinkW(to->system.c_str(), first->second.second.c_str(), nullptr)) {
+                if (to != nullptr &&
+                    !CreateHardLinkW(to->system.c_str(), first->second.second.c_str(), nullptr)) {
                     return failure(to->shown);
                 }
                 return {};
@@ -254,7 +256,8 @@ private:
         return to == nullptr ? std::expected<void, std::string>{} : finish_node(*to, node);
     }
 
-    static std::expected<void, std::string> copy_link(const Place& to, const Node& node, const std::string& data)
+    static std::expected<void, std::string> copy_link(const Place& to, const Node& node,
+                                                      const std::string& data)
     {
         const bool folder = (node.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (folder ? !CreateDirectoryW(to.system.c_str(), nullptr)
@@ -265,9 +268,9 @@ private:
         }
         const Handle link(open_node(to.system, GENERIC_WRITE, share_all));
         DWORD unused = 0;
-        if (!link.valid() || !DeviceIoControl(link.get(), FSCTL_SET_REPARSE_POINT,
-                                              const_cast<char*>(data.data()), static_cast<DWORD>(data.size()),
-                                              nullptr, 0, &unused, nullptr)) {
+        if (!link.valid() ||
+            !DeviceIoControl(link.get(), FSCTL_SET_REPARSE_POINT, const_cast<char*>(data.data()),
+                             static_cast<DWORD>(data.size()), nullptr, 0, &unused, nullptr)) {
             return failure(to.shown);
         }
         const Handle made(open_node(to.system, FILE_WRITE_ATTRIBUTES, share_all));
@@ -305,7 +308,8 @@ std::expected<void, std::string> flush_node(const Place& place)
     // Flushing takes a handle that may write, which a read-only file refuses:
     // the attribute is lifted for that moment.
     const bool read_only = (found->attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (read_only && !SetFileAttributesW(place.system.c_str(), found->attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    if (read_only &&
+        !SetFileAttributesW(place.system.c_str(), found->attributes & ~FILE_ATTRIBUTE_READONLY)) {
         return failure(place.shown);
     }
     DWORD error = ERROR_SUCCESS;
@@ -390,7 +394,8 @@ std::expected<void, std::string> fill_node(const Place& from, const Place& to)
     return finish_node(to, *source);
 }
 
-std::expected<void, std::string> collect_files(const Place& place, std::size_t limit, std::vector<Place>& files)
+std::expected<void, std::string> collect_files(const Place& place, std::size_t limit,
+                                               std::vector<Place>& files)
 {
     auto found = existing_node(place);
     if (!found) {
@@ -616,11 +621,13 @@ std::expected<void, std::string> flush_folder(const Place& folder)
         // A folder some file systems will not open for writing: what it lists
         // reaches the disk with the files' own flushes.
         const DWORD error = GetLastError();
-        return error == ERROR_ACCESS_DENIED ? std::expected<void, std::string>{} : failure(folder.shown, error);
+        return error == ERROR_ACCESS_DENIED ? std::expected<void, std::string>{}
+                                            : failure(folder.shown, error);
     }
     if (!FlushFileBuffers(handle.get())) {
         const DWORD error = GetLastError();
-        if (error != ERROR_INVALID_FUNCTION && error != ERROR_INVALID_PARAMETER && error != ERROR_ACCESS_DENIED) {
+        if (error != ERROR_INVALID_FUNCTION && error != ERROR_INVALID_PARAMETER &&
+            error != ERROR_ACCESS_DENIED) {
             return failure(folder.shown, error);
         }
     }

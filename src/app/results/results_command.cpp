@@ -33,9 +33,7 @@ void RPPPluginExtractorApp::open_results_view()
     view_services.settings_file = services.settings_file;
     view_services.measure = services.measure_results;
     results_window = new ResultsWindow(last_results, std::move(view_services), root);
-#if !defined(_WIN32)
     new HoldingActions(*results_window, *services.dialogs, services.settings_file);
-#endif
     results_window->show();
 }
 
