@@ -43,5 +43,7 @@ add_executable(window_demo_run ${CMAKE_CURRENT_LIST_DIR}/window_demo_run.cpp)
 target_link_libraries(window_demo_run PRIVATE vireloup_window_test_fixture)
 target_compile_definitions(window_demo_run PRIVATE VIRELOUP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
 if(WIN32)
+  # Under Wine it starts as the program does, with no platform options.
+  target_compile_definitions(window_demo_run PRIVATE VIRELOUP_PLAIN_START)
   qt_import_plugins(window_demo_run INCLUDE Qt6::QWindowsIntegrationPlugin Qt6::QJpegPlugin)
 endif()
