@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 #if defined(_WIN32)
 #include <QDirIterator>
@@ -26,6 +27,12 @@ const std::vector<Substitutes>& substitute_table()
     static const std::vector<Substitutes> table = {
         {"Arial", {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans", "Tahoma", "Verdana"}},
         {"Courier New", {"Liberation Mono", "Cousine", "DejaVu Sans Mono", "Noto Sans Mono", "Courier"}},
+        // Qt's default font on Windows (message boxes, lists) comes from the
+        // system's dialog font.
+        {"MS Shell Dlg 2", {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans"}},
+        {"MS Shell Dlg", {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans"}},
+        {"Tahoma", {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans"}},
+        {"Segoe UI", {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans"}},
     };
     return table;
 }
@@ -112,7 +119,16 @@ void fill_in_missing_fonts()
     if (under_wine()) {
         add_emoji_fonts_from_host();
     }
-    const QStringList installed = QFontDatabase::families();
+    // A family counts as there when a font of it is drawn: Qt lists the
+    // system's dialog font ("MS Shell Dlg") even where no font file stands
+    // behind it, and then draws its texts with the first family it has,
+    // whatever its look (under Wine "DejaVu Math TeX Gyre", a serif face).
+    QStringList installed;
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0) {
+            installed.append(family);
+        }
+    }
     for (const Substitutes& entry : substitute_table()) {
         const QString family = QLatin1String(entry.family);
         const QStringList stand_ins = substitutes_for(family, installed);

@@ -155,6 +155,24 @@ bool path_is_within(std::string_view inner, std::string_view outer, Platform pla
            is_separator(outer.back(), platform) || is_separator(inner[outer.size()], platform);
 }
 
+std::optional<std::string> foreign_original(std::string_view original, Platform platform)
+{
+    const bool windows_form =
+        (original.size() >= 3 && std::isalpha(static_cast<unsigned char>(original[0])) != 0 &&
+         original[1] == ':' && is_separator(original[2], Platform::Windows)) ||
+        original.starts_with("\\\\") || original.starts_with("//?/");
+    const bool posix_form = original.starts_with('/') && !original.starts_with("//");
+    if (platform == Platform::Windows && posix_form) {
+        return std::string("it was written on Linux or macOS (it holds ") + std::string(original) +
+               "); only Vireloup there can put its entries back";
+    }
+    if (platform != Platform::Windows && windows_form) {
+        return std::string("it was written on Windows (it holds ") + std::string(original) +
+               "); only Vireloup there can put its entries back";
+    }
+    return std::nullopt;
+}
+
 std::string parent_path(const std::string& path, Platform platform)
 {
     std::size_t slash = std::string::npos;

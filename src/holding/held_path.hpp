@@ -3,6 +3,7 @@
 #include "common/platform.hpp"
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ std::string held_location(const std::string& folder, const std::string& relative
 // Windows both slashes separate and letters compare without case, as the
 // system's own names do.
 bool path_is_within(std::string_view inner, std::string_view outer, Platform platform = host_platform());
+
+// Why an original path recorded in a journal cannot be one of this
+// platform's: a holding folder written on Windows holds "C:\\..." and
+// "\\\\server\\..." originals, one written elsewhere "/..." ones, and each
+// refuses the other's. Nothing when the path is of this platform's form.
+std::optional<std::string> foreign_original(std::string_view original, Platform platform);
 
 // The folder holding an entry: "/a/b" -> "/a", "/a" -> "/"; on Windows
 // "C:\\VST\\a.dll" -> "C:\\VST", "C:\\a.dll" -> "C:\\".

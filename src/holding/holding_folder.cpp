@@ -68,6 +68,12 @@ std::expected<HoldingFolder, std::string> HoldingFolder::open(const std::string&
         }
         holding.journal_ = std::move(*journal);
     }
+    // A folder of another system's entries is refused whole, before anything is touched.
+    for (const JournalRecord& record : holding.journal_.records) {
+        if (const auto foreign = foreign_original(record.original, holding.options_.platform)) {
+            return std::unexpected(folder + ": refused as a holding folder here: " + *foreign);
+        }
+    }
     // What a stopped program left in flight, settled one entry at a time.
     std::vector<std::string> in_flight;
     for (const JournalRecord& record : holding.journal_.records) {

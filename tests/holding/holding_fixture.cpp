@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
+#if !defined(_WIN32) // holding_fixture_windows.cpp has the Windows tree
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace vireloup::testing {
 
+#if !defined(_WIN32)
 namespace {
 
 void file(const std::string& path, const std::string& bytes, mode_t mode)
@@ -68,6 +71,7 @@ void HoldingFixture::SetUp()
     before[bundle] = snapshot(bundle);
     before[single] = snapshot(single);
 }
+#endif
 
 HoldingFolder HoldingFixture::open_holding(HoldingDisk& disk, HoldingOptions options)
 {
@@ -87,7 +91,7 @@ std::string HoldingFixture::check_whole(const std::map<std::string, bool>& held)
     std::string problems;
     const auto listed = folder.held();
     for (const auto& [original, should_be_held] : held) {
-        const auto relative = held_relative_path(original, Platform::Linux);
+        const auto relative = held_relative_path(original, host_platform());
         const std::string inside = held_location(holding, *relative);
         const bool is_listed =
             std::ranges::any_of(listed, [&](const JournalRecord& r) { return r.original == original; });
@@ -118,6 +122,7 @@ std::string HoldingFixture::check_whole(const std::map<std::string, bool>& held)
     return problems;
 }
 
+#if !defined(_WIN32)
 TmpfsMount::TmpfsMount(const std::string& folder, int kilobytes) : folder_(folder)
 {
     std::filesystem::create_directories(folder);
@@ -131,5 +136,6 @@ TmpfsMount::~TmpfsMount()
         ::umount2(folder_.c_str(), MNT_DETACH);
     }
 }
+#endif
 
 } // namespace vireloup::testing
