@@ -42,7 +42,7 @@ hold_vs_mv() { # hold_vs_mv LABEL N HOLDING_PARENT
   t_hold=$(seconds "$cli" hold --to "$parent/held" src/*.clap)
   t_mv=$(seconds bash -c "mv mvsrc/*.clap '$parent/mv/'")
   local journal
-  journal=$(stat -c %s "$parent/held/vireloup-holding.json" 2>/dev/null || echo 0)
+  journal=$(cat "$parent/held"/vireloup-holding.* 2>/dev/null | wc -c)
   printf '%-34s hold %7.3f s   mv %7.3f s   ratio %6.1f   journal %s bytes\n' "$label" "$t_hold" "$t_mv" \
     "$(echo "$t_hold / $t_mv" | bc -l)" "$journal"
 }
@@ -65,18 +65,44 @@ mkdir -p sparse && truncate -s 10G sparse/Big.vst3
 printf '%-34s hold %7.3f s\n' "10 GiB sparse file, by rename" "$(seconds "$cli" hold --to "$work/held" sparse/Big.vst3)"
 rm -rf held sparse
 
-# A journal of 100,000 held entries, as the program writes them.
-mkdir -p big
-python3 - big/vireloup-holding.json <<'PY'
+# A bundle of 200,000 empty files, held by rename (its sizes are read from
+# its folders' listings, no byte of it).
+mkdir -p bundle/Huge.vst3 mvto
+python3 -c "
+import os
+for d in range(200):
+    os.mkdir(f'bundle/Huge.vst3/d{d}')
+    for f in range(1000):
+        open(f'bundle/Huge.vst3/d{d}/f{f}', 'w').close()
+"
+sync
+t_hold=$(seconds "$cli" hold --to "$work/held" bundle/Huge.vst3)
+"$cli" restore "$work/held" >/dev/null
+t_mv=$(seconds mv bundle/Huge.vst3 mvto/)
+printf '%-34s hold %7.3f s   mv %7.3f s\n' "200,000-file bundle, by rename" "$t_hold" "$t_mv"
+rm -rf held bundle mvto
+
+# A journal of 100,000 held entries, as the first version wrote it (one
+# JSON document) and as this one writes it (a record a line).
+for version in 1 2; do
+  rm -rf big && mkdir -p big
+  python3 - big/vireloup-holding.json "$version" <<'PY'
 import json, sys
+path, version = sys.argv[1], int(sys.argv[2])
 entries = [{"original": "/usr/lib/clap/vendor-%06d/Plug-in number %06d.clap" % (i, i),
             "held": "usr/lib/clap/vendor-%06d/Plug-in number %06d.clap" % (i, i),
             "bytes": 123456, "hash": "%064x" % i, "held_at": "2026-12-16T18:10:03Z",
             "state": "held", "method": "rename"} for i in range(100000)]
-with open(sys.argv[1], "w") as out:
-    out.write(json.dumps({"vireloup_holding_folder": 1, "entries": entries}, indent=2) + "\n")
+with open(path, "w") as out:
+    if version == 1:
+        out.write(json.dumps({"vireloup_holding_folder": 1, "entries": entries}, indent=2) + "\n")
+    else:
+        out.write('{"vireloup_holding_folder": 2, "entries": [\n')
+        out.write(",\n".join(json.dumps(e, separators=(",", ":")) for e in entries))
+        out.write("\n]}\n")
 PY
-/usr/bin/time -f '%M %e' -o time.txt "$cli" held big >/dev/null 2>held-err.txt || true
-read -r peak elapsed <time.txt
-printf '%-34s held %7.3f s   peak %s KiB   journal %s bytes\n' "100,000-entry journal" "$elapsed" "$peak" \
-  "$(stat -c %s big/vireloup-holding.json)"
+  /usr/bin/time -f '%M %e' -o time.txt "$cli" held big >/dev/null 2>held-err.txt || true
+  read -r peak elapsed <time.txt
+  printf '%-34s held %7.3f s   peak %s KiB   journal %s bytes\n' "100,000-entry journal, version $version" \
+    "$elapsed" "$peak" "$(stat -c %s big/vireloup-holding.json)"
+done

@@ -9,6 +9,7 @@ packages=(
   # libraries
   qt6-base-dev nlohmann-json3-dev libicu-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev liblilv-dev
+  libssl-dev # SHA-256 at the processor's speed for the holding folder's copies
   # fonts the window asks for ("Arial", "Courier New") and its symbols
   fontconfig fonts-liberation2 fonts-noto-color-emoji
   # tools used by tests, benchmarks and packaging

@@ -1,6 +1,7 @@
 #include "cli/commands.hpp"
 #include "cli/standard_output.hpp"
 #include "common/path_text.hpp"
+#include "common/utf8_text.hpp"
 #include "holding/held_path.hpp"
 #include "holding/holding_folder.hpp"
 #include "holding/usage_rows.hpp"
@@ -135,6 +136,21 @@ std::optional<HoldingFolder> open_holding(const std::string& folder, HoldingDisk
     return std::move(*opened);
 }
 
+// Names on standard error each entry the folder could not settle (in flight
+// or refused); whether there was none.
+bool none_stuck(const HoldingFolder& holding)
+{
+    const auto stuck = holding.stuck();
+    for (const StuckEntry& entry : stuck) {
+        std::cerr << "vireloup-cli: " << well_formed_utf8(entry.record.original) << ": stuck ("
+                  << state_name(entry.record) << "): " << entry.problem << '\n';
+    }
+    return stuck.empty();
+}
+
+// Entries are moved in batches: each batch shares its journal writes and flushes.
+constexpr std::size_t batch_size = 512;
+
 struct HoldOptions {
     std::string to;
     std::string unused;
@@ -173,27 +189,39 @@ int hold_entries(const HoldOptions& options)
             return exit_failure;
         }
     }
-    std::error_code error;
-    std::filesystem::create_directories(to_fs_path(folder), error);
-    if (error) {
-        std::cerr << "vireloup-cli: " << folder << ": " << error.message() << '\n';
+    const std::unique_ptr<HoldingDisk> disk = system_holding_disk();
+    // Each folder made is flushed into its parent.
+    if (auto made = disk->make_folders(folder); !made) {
+        std::cerr << "vireloup-cli: " << made.error() << '\n';
         return exit_failure;
     }
-
-    const std::unique_ptr<HoldingDisk> disk = system_holding_disk();
     std::optional<HoldingFolder> holding = open_holding(folder, *disk);
     if (!holding) {
         return exit_failure;
     }
     std::set<std::string> already_held;
-    for (const JournalRecord& record : holding->held()) {
-        already_held.insert(record.original);
+    for (const JournalRecord* record : holding->held_in_order()) {
+        already_held.insert(record->original);
     }
     std::size_t held = 0;
     ProgressLine progress;
+    std::vector<std::string> batch;
+    const auto move_batch = [&](std::size_t done) {
+        progress.show("holding", done, entries.size(), batch.back());
+        const auto results = holding->hold(batch);
+        for (const auto& moved : results) {
+            if (!moved) {
+                progress.clear();
+                std::cerr << "vireloup-cli: " << moved.error() << '\n';
+                all_done = false;
+            } else {
+                ++held;
+            }
+        }
+        batch.clear();
+    };
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& entry = entries[i];
-        progress.show("holding", i + 1, entries.size(), entry);
         if (already_held.contains(entry)) {
             ++held; // a second run over the same list: nothing left to do
             continue;
@@ -213,14 +241,15 @@ int hold_entries(const HoldOptions& options)
             all_done = false;
             continue;
         }
-        if (const auto moved = holding->hold(entry); !moved) {
-            progress.clear();
-            std::cerr << "vireloup-cli: " << moved.error() << '\n';
-            all_done = false;
-            continue;
+        batch.push_back(entry);
+        if (batch.size() == batch_size) {
+            move_batch(i + 1);
         }
-        ++held;
     }
+    if (!batch.empty()) {
+        move_batch(entries.size());
+    }
+    all_done = none_stuck(*holding) && all_done;
     progress.clear();
     errno = 0;
     std::cout << "Moved " << held << " of " << entries.size() << " plug-in entries to " << folder
@@ -249,8 +278,8 @@ int restore_entries(const std::string& given_folder, const std::vector<std::stri
     }
     std::vector<std::string> originals;
     if (given.empty()) {
-        for (const JournalRecord& record : holding->held()) {
-            originals.push_back(record.original);
+        for (const JournalRecord* record : holding->held_in_order()) {
+            originals.push_back(record->original);
         }
     } else {
         for (const std::string& path : given) {
@@ -260,16 +289,22 @@ int restore_entries(const std::string& given_folder, const std::vector<std::stri
     bool all_done = true;
     std::size_t restored = 0;
     ProgressLine progress;
-    for (std::size_t i = 0; i < originals.size(); ++i) {
-        progress.show("restoring", i + 1, originals.size(), originals[i]);
-        if (const auto moved = holding->restore(originals[i]); !moved) {
-            progress.clear();
-            std::cerr << "vireloup-cli: " << moved.error() << '\n';
-            all_done = false;
-            continue;
+    for (std::size_t start = 0; start < originals.size(); start += batch_size) {
+        const std::vector<std::string> batch(
+            originals.begin() + static_cast<std::ptrdiff_t>(start),
+            originals.begin() + static_cast<std::ptrdiff_t>(std::min(originals.size(), start + batch_size)));
+        progress.show("restoring", start + batch.size(), originals.size(), batch.back());
+        for (const auto& moved : holding->restore(batch)) {
+            if (!moved) {
+                progress.clear();
+                std::cerr << "vireloup-cli: " << moved.error() << '\n';
+                all_done = false;
+                continue;
+            }
+            ++restored;
         }
-        ++restored;
     }
+    all_done = none_stuck(*holding) && all_done;
     progress.clear();
     errno = 0;
     std::cout << "Restored " << restored << " of " << originals.size()
@@ -284,16 +319,34 @@ int print_held(const std::string& given_folder)
     if (!holding) {
         return exit_failure;
     }
-    nlohmann::ordered_json listing = nlohmann::ordered_json::array();
-    for (const JournalRecord& record : holding->held()) {
-        listing.push_back({{"original", record.original},
-                           {"held", holding->held_path(record)},
-                           {"bytes", record.bytes},
-                           {"held_at", record.held_at}});
-    }
+    // Written an element at a time, as one JSON array indented by two.
     errno = 0;
-    std::cout << listing.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    return finish_standard_output() ? exit_ok : exit_failure;
+    bool first = true;
+    const auto element = [&first](const nlohmann::ordered_json& object) {
+        std::string text = object.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            text.insert(at + 1, "  ");
+        }
+        std::cout << (first ? "[\n  " : ",\n  ") << text;
+        first = false;
+    };
+    for (const JournalRecord* record : holding->held_in_order()) {
+        element({{"original", escaped_path(record->original)},
+                 {"held", escaped_path(holding->held_path(*record))},
+                 {"bytes", record->bytes},
+                 {"held_at", record->held_at}});
+    }
+    // An entry in flight or refused is listed too, with its state and why.
+    for (const StuckEntry& entry : holding->stuck()) {
+        element({{"original", escaped_path(entry.record.original)},
+                 {"held", escaped_path(holding->held_path(entry.record))},
+                 {"bytes", entry.record.bytes},
+                 {"held_at", entry.record.held_at},
+                 {"state", state_name(entry.record)},
+                 {"problem", entry.problem}});
+    }
+    std::cout << (first ? "[]\n" : "\n]\n");
+    return finish_standard_output() && none_stuck(*holding) ? exit_ok : exit_failure;
 }
 
 } // namespace

@@ -105,7 +105,8 @@ std::expected<std::string, std::string> held_relative_path(std::string_view orig
     }
     const std::size_t slash = relative->find('/');
     const std::string_view first = std::string_view(*relative).substr(0, slash);
-    if (first == journal_name) {
+    // The journal, its log, their temporaries and the probes of the disk.
+    if (first.starts_with("vireloup-holding.") || first.starts_with(".vireloup-")) {
         return std::unexpected(std::string(original) + ": no place in a holding folder (a name the " +
                                "holding folder keeps for itself)");
     }

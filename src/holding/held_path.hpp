@@ -19,8 +19,10 @@ namespace vireloup {
 // byte has no place: the error says why.
 std::expected<std::string, std::string> held_relative_path(std::string_view original, Platform platform);
 
-// The name of the journal kept in every holding folder.
+// The name of the journal kept in every holding folder, and of the log of
+// changes appended to it between two rewrites.
 inline constexpr std::string_view journal_name = "vireloup-holding.json";
+inline constexpr std::string_view journal_log_name = "vireloup-holding.log";
 
 // What a copy in progress is called beside where it will end up.
 inline constexpr std::string_view partial_suffix = ".vireloup-partial";

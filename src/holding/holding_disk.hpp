@@ -111,6 +111,10 @@ public:
     // The stamp of what is there now (see CopiedTree; no byte read).
     virtual std::expected<std::string, std::string> stamp(const std::string& path) = 0;
 
+    // The sum of the sizes of the entry's files, from its folders' listings
+    // (no byte read); a file with several names counted once.
+    virtual std::expected<std::uint64_t, std::string> size_of(const std::string& path) = 0;
+
     // Flushes every file and folder of the entry, and the folder holding it, to the disk.
     virtual std::expected<void, std::string> flush_tree(const std::string& path) = 0;
 

@@ -288,6 +288,11 @@ public:
         return posix_tree::stamp(path);
     }
 
+    std::expected<std::uint64_t, std::string> size_of(const std::string& path) override
+    {
+        return posix_tree::size_of(path);
+    }
+
     std::expected<void, std::string> flush_tree(const std::string& path) override
     {
         return posix_tree::flush(path);

@@ -377,6 +377,11 @@ public:
         return windows_tree::stamp(path);
     }
 
+    std::expected<std::uint64_t, std::string> size_of(const std::string& path) override
+    {
+        return windows_tree::size_of(path);
+    }
+
     std::expected<void, std::string> flush_tree(const std::string& path) override
     {
         if (auto flushed = windows_tree::flush(path); !flushed) {

@@ -1,8 +1,10 @@
 #include "holding/holding_folder.hpp"
 
+#include "common/utf8_text.hpp"
 #include "holding/held_path.hpp"
 
 #include <ctime>
+#include <set>
 #include <utility>
 
 namespace vireloup {
@@ -10,7 +12,7 @@ namespace vireloup {
 namespace {
 
 // A journal this program writes holds a few hundred bytes per entry.
-constexpr std::uint64_t journal_limit = std::uint64_t{64} << 20;
+constexpr std::uint64_t journal_limit = std::uint64_t{256} << 20;
 
 std::string parent_of(const std::string& path)
 {
@@ -22,7 +24,25 @@ std::unexpected<std::string> refused(const std::string& text)
     return std::unexpected(text);
 }
 
+// A path as a message shows it: its bytes where they are UTF-8.
+std::string shown(const std::string& path)
+{
+    return well_formed_utf8(path);
+}
+
 } // namespace
+
+// One entry of a batch on its way.
+struct HoldingFolder::Move {
+    std::string original;
+    std::size_t index = 0; // its place among the results
+    std::string source;    // where it comes from
+    std::string destination;
+    std::shared_ptr<void> lock;
+    bool active = true; // neither failed nor settled yet
+    std::string error;  // why it failed, as the result says it
+    [[nodiscard]] std::string partial() const { return destination + std::string(partial_suffix); }
+};
 
 std::string utc_timestamp_now()
 {
@@ -56,46 +76,86 @@ std::expected<HoldingFolder, std::string> HoldingFolder::open(const std::string&
         return std::unexpected(lock.error());
     }
     holding.lock_ = std::move(*lock);
-    const std::string journal_path = held_location(folder, std::string(journal_name));
-    const auto text = disk.read_journal(journal_path, journal_limit);
-    if (!text) {
-        return std::unexpected(text.error());
+    if (auto loaded = holding.load(recovered); !loaded) {
+        return std::unexpected(loaded.error());
     }
-    if (text->has_value()) {
-        auto journal = parse_journal(**text);
-        if (!journal) {
-            return std::unexpected(journal_path + ": " + journal.error());
+    return holding;
+}
+
+std::expected<void, std::string> HoldingFolder::load(std::vector<std::string>& recovered)
+{
+    disk_->remove_journal_leftovers(folder_);
+    const std::string journal_path = held_location(folder_, std::string(journal_name));
+    const std::string log_path = held_location(folder_, std::string(journal_log_name));
+    {
+        const auto text = disk_->read_journal(journal_path, journal_limit);
+        if (!text) {
+            return std::unexpected(text.error());
         }
-        holding.journal_ = std::move(*journal);
+        if (text->has_value()) {
+            auto journal = parse_journal(**text);
+            if (!journal) {
+                return std::unexpected(journal_path + ": " + journal.error());
+            }
+            journal_ = std::move(*journal);
+        }
+    }
+    bool logged = false;
+    {
+        const auto log = disk_->read_journal(log_path, journal_limit);
+        if (!log) {
+            return std::unexpected(log.error());
+        }
+        if (log->has_value()) {
+            logged = true;
+            if (auto replayed = replay_log(**log, journal_); !replayed) {
+                return std::unexpected(log_path + ": " + replayed.error());
+            }
+        }
     }
     // A folder of another system's entries is refused whole, before anything is touched.
-    for (const JournalRecord& record : holding.journal_.records) {
-        if (const auto foreign = foreign_original(record.original, holding.options_.platform)) {
-            return std::unexpected(folder + ": refused as a holding folder here: " + *foreign);
+    for (const JournalRecord* record : journal_.in_order()) {
+        if (const auto foreign = foreign_original(record->original, options_.platform)) {
+            return std::unexpected(folder_ + ": refused as a holding folder here: " + *foreign);
         }
     }
-    // What a stopped program left in flight, settled one entry at a time.
+    // Every record checked before anything is done on its word.
     std::vector<std::string> in_flight;
-    for (const JournalRecord& record : holding.journal_.records) {
-        if (record.stage != MoveStage::settled) {
-            in_flight.push_back(record.original);
+    for (const JournalRecord* record : journal_.in_order()) {
+        if (auto problem = record_problem(*record, options_.platform)) {
+            problems_[record->original] = "refused: " + *problem;
+            recovered.push_back(
+                shown(record->original) + ": " + state_name(*record) +
+                ", left alone: the journal's record is not one this program writes: " + *problem);
+        } else if (record->stage != MoveStage::settled) {
+            in_flight.push_back(record->original);
         }
     }
-    const StepHook hook = std::exchange(holding.options_.after_step, nullptr);
     for (const std::string& original : in_flight) {
-        JournalRecord* record = holding.journal_.find(original);
-        const std::string was = state_name(*record);
-        const auto settled = holding.recover(*record);
-        if (holding.broken_) {
-            return std::unexpected(settled.error());
+        const std::string was = state_name(*journal_.find(original));
+        const auto settled = recover(original);
+        if (broken_) {
+            return std::unexpected(settled ? std::string("the journal could not be written")
+                                           : settled.error());
         }
-        const JournalRecord* now = holding.journal_.find(original);
+        const JournalRecord* now = journal_.find(original);
         const std::string became = now == nullptr ? "not held" : state_name(*now);
-        recovered.push_back(original + ": was " + was + ", " +
+        if (!settled || (now != nullptr && now->stage != MoveStage::settled)) {
+            problems_[original] = settled ? std::string("still in flight") : settled.error();
+        }
+        recovered.push_back(shown(original) + ": was " + was + ", " +
                             (settled ? "now " + became : "left " + became + ": " + settled.error()));
     }
-    holding.options_.after_step = hook;
-    return holding;
+    // The log folded into a new journal, so that the next opening reads one file.
+    if (logged) {
+        if (auto written = disk_->write_journal(journal_path, journal_text(journal_)); !written) {
+            return std::unexpected(written.error());
+        }
+        if (auto removed = disk_->remove_journal(log_path); !removed) {
+            return std::unexpected(removed.error());
+        }
+    }
+    return {};
 }
 
 std::string HoldingFolder::held_path(const JournalRecord& record) const
@@ -106,12 +166,33 @@ std::string HoldingFolder::held_path(const JournalRecord& record) const
 std::vector<JournalRecord> HoldingFolder::held() const
 {
     std::vector<JournalRecord> settled;
-    for (const JournalRecord& record : journal_.records) {
-        if (record.stage == MoveStage::settled) {
-            settled.push_back(record);
-        }
+    for (const JournalRecord* record : held_in_order()) {
+        settled.push_back(*record);
     }
     return settled;
+}
+
+std::vector<const JournalRecord*> HoldingFolder::held_in_order() const
+{
+    auto records = journal_.in_order();
+    std::erase_if(records, [this](const JournalRecord* record) {
+        return record->stage != MoveStage::settled || problems_.contains(record->original);
+    });
+    return records;
+}
+
+std::vector<StuckEntry> HoldingFolder::stuck() const
+{
+    std::vector<StuckEntry> entries;
+    for (const JournalRecord* record : journal_.in_order()) {
+        const auto problem = problems_.find(record->original);
+        if (problem != problems_.end()) {
+            entries.push_back({*record, problem->second});
+        } else if (record->stage != MoveStage::settled) {
+            entries.push_back({*record, "in flight"});
+        }
+    }
+    return entries;
 }
 
 void HoldingFolder::step(std::string_view name) const
@@ -121,10 +202,18 @@ void HoldingFolder::step(std::string_view name) const
     }
 }
 
-std::expected<void, std::string> HoldingFolder::save()
+std::expected<void, std::string> HoldingFolder::append(const std::vector<const Move*>& moves)
 {
-    const auto written =
-        disk_->write_journal(held_location(folder_, std::string(journal_name)), journal_text(journal_));
+    if (moves.empty()) {
+        return {};
+    }
+    std::string text;
+    for (const Move* move : moves) {
+        const JournalRecord* record = journal_.find(move->original);
+        text += record != nullptr ? journal_line(*record) : erase_line(move->original);
+        text += '\n';
+    }
+    const auto written = disk_->append_journal(held_location(folder_, std::string(journal_log_name)), text);
     if (!written) {
         // What is on the disk is behind what is in memory: only opening the
         // folder again may go on from it.
@@ -135,298 +224,685 @@ std::expected<void, std::string> HoldingFolder::save()
     return {};
 }
 
-std::expected<void, std::string> HoldingFolder::hold(const std::string& original)
+std::expected<void, std::string> HoldingFolder::append_one(const std::string& original)
+{
+    Move move;
+    move.original = original;
+    return append({&move});
+}
+
+std::string HoldingFolder::location_problem(const JournalRecord& record) const
+{
+    const std::string inside = held_path(record);
+    for (const std::string& path : {inside, inside + std::string(partial_suffix)}) {
+        if (auto beneath = disk_->check_beneath(folder_, path); !beneath) {
+            return "refused: " + beneath.error();
+        }
+    }
+    return {};
+}
+
+std::expected<HoldingFolder::Move, std::string> HoldingFolder::plan_hold(const std::string& original)
 {
     if (broken_) {
-        return refused(original + ": not moved: the holding folder's journal could not be written");
+        return refused(shown(original) + ": not moved: the holding folder's journal could not be written");
     }
     if (const JournalRecord* record = journal_.find(original)) {
-        return refused(original + ": already in this holding folder (" + state_name(*record) + ")");
+        return refused(shown(original) + ": already in this holding folder (" + state_name(*record) + ")");
     }
     auto relative = held_relative_path(original, options_.platform);
     if (!relative) {
-        return refused(relative.error());
+        return refused(shown(relative.error()));
     }
     if (path_is_within(folder_, original)) {
-        return refused(original + ": refused: the holding folder lies inside it");
+        return refused(shown(original) + ": refused: the holding folder lies inside it");
     }
     if (path_is_within(original, folder_)) {
-        return refused(original + ": refused: it lies inside the holding folder");
-    }
-    if (!disk_->exists(original)) {
-        return refused(original + ": nothing there to hold");
-    }
-    const std::string destination = held_location(folder_, *relative);
-    if (disk_->exists(destination) || disk_->exists(destination + std::string(partial_suffix))) {
-        return refused(original + ": refused: the holding folder already has something at " + destination);
-    }
-    if (auto removable = disk_->check_removable(original, true); !removable) {
-        return refused(original + ": refused: it cannot be taken away: " + removable.error());
-    }
-    if (auto made = disk_->make_folders(parent_of(destination)); !made) {
-        return refused(original + ": not moved: " + made.error());
-    }
-    const auto not_moved = [&](const std::string& why) {
-        disk_->prune_empty_folders(parent_of(destination), folder_);
-        return refused(original + ": not moved: " + why);
-    };
-    const auto same = disk_->same_file_system(original, parent_of(destination));
-    if (!same) {
-        return not_moved(same.error());
-    }
-    const auto digest = disk_->digest(original);
-    if (!digest) {
-        return not_moved(digest.error());
+        return refused(shown(original) + ": refused: it lies inside the holding folder");
     }
     JournalRecord record;
     record.original = original;
     record.held = std::move(*relative);
-    record.bytes = digest->bytes;
-    record.hash = digest->hash;
+    if (auto problem = record_problem(record, options_.platform)) {
+        return refused(shown(original) + ": refused: " + *problem);
+    }
+    const auto identity = disk_->identity(original);
+    if (!identity || !identity->has_value()) {
+        return refused(shown(original) + ": nothing there to hold");
+    }
+    Move move;
+    move.original = original;
+    move.source = original;
+    move.destination = held_path(record);
+    if (disk_->exists(move.destination) || disk_->exists(move.partial())) {
+        return refused(shown(original) + ": refused: the holding folder already has something at " +
+                       shown(move.destination));
+    }
+    if (auto problem = location_problem(record); !problem.empty()) {
+        return refused(shown(original) + ": " + problem);
+    }
+    auto lock = disk_->lock_entry(original);
+    if (!lock) {
+        return refused(shown(original) + ": not moved: " + lock.error());
+    }
+    move.lock = std::move(*lock);
+    // Looked at again under the lock: what is planned is what is there now.
+    const auto locked = disk_->identity(original);
+    if (!locked || !locked->has_value()) {
+        return refused(shown(original) + ": nothing there to hold");
+    }
+    record.identity = **locked;
+    const std::string folder = parent_of(move.destination);
+    if (auto made = disk_->make_folders(folder); !made) {
+        return refused(shown(original) + ": not moved: " + made.error());
+    }
+    const auto not_moved = [&](const std::string& why) {
+        disk_->prune_empty_folders(folder, folder_);
+        return refused(shown(original) + ": " + why);
+    };
+    const auto same = disk_->same_file_system(original, folder);
+    if (!same) {
+        return not_moved("not moved: " + same.error());
+    }
+    if (auto removable = disk_->check_removable(original, !*same); !removable) {
+        return not_moved("refused: it cannot be taken away: " + removable.error());
+    }
+    if (!*same) {
+        if (auto keepable = disk_->check_keepable(original, folder); !keepable) {
+            return not_moved("refused: " + keepable.error());
+        }
+    }
+    const auto bytes = disk_->size_of(original);
+    if (!bytes) {
+        return not_moved("not moved: " + bytes.error());
+    }
+    record.bytes = *bytes;
     record.held_at = options_.now();
     record.direction = MoveDirection::hold;
     record.stage = MoveStage::planned;
     record.method = *same ? MoveMethod::rename : MoveMethod::copy;
-    journal_.records.push_back(std::move(record));
-    if (auto saved = save(); !saved) {
-        return refused(original + ": not moved: " + saved.error());
+    journal_.put(std::move(record));
+    return move;
+}
+
+std::expected<HoldingFolder::Move, std::string> HoldingFolder::plan_restore(const std::string& original)
+{
+    if (broken_) {
+        return refused(shown(original) + ": not restored: the holding folder's journal could not be written");
     }
-    step("planned");
-    return move(*journal_.find(original));
+    JournalRecord* record = journal_.find(original);
+    if (record == nullptr) {
+        return refused(shown(original) + ": not in this holding folder");
+    }
+    if (const auto problem = problems_.find(original); problem != problems_.end()) {
+        return refused(shown(original) + ": not restored: " + problem->second);
+    }
+    if (record->stage != MoveStage::settled) {
+        return refused(shown(original) + ": not restored: it is still " + state_name(*record));
+    }
+    Move move;
+    move.original = original;
+    move.source = held_path(*record);
+    move.destination = original;
+    if (auto problem = location_problem(*record); !problem.empty()) {
+        problems_[original] = problem;
+        return refused(shown(original) + ": not restored: " + problem);
+    }
+    if (disk_->exists(original) || disk_->exists(move.partial())) {
+        return refused(shown(original) + ": not restored: the path is occupied again; the entry stays held");
+    }
+    const auto identity = disk_->identity(move.source);
+    if (!identity || !identity->has_value()) {
+        return refused(shown(original) + ": not restored: the holding folder no longer has it at " +
+                       shown(move.source));
+    }
+    if (auto made = disk_->make_folders(parent_of(original)); !made) {
+        return refused(shown(original) + ": not restored: " + made.error());
+    }
+    const auto same = disk_->same_file_system(move.source, parent_of(original));
+    if (!same) {
+        return refused(shown(original) + ": not restored: " + same.error());
+    }
+    if (auto removable = disk_->check_removable(move.source, !*same); !removable) {
+        return refused(shown(original) + ": not restored: " + removable.error());
+    }
+    if (!*same) {
+        if (auto keepable = disk_->check_keepable(move.source, parent_of(original)); !keepable) {
+            return refused(shown(original) + ": not restored: " + keepable.error());
+        }
+    }
+    record->identity = **identity;
+    record->direction = MoveDirection::restore;
+    record->stage = MoveStage::planned;
+    record->method = *same ? MoveMethod::rename : MoveMethod::copy;
+    return move;
+}
+
+std::vector<std::expected<void, std::string>> HoldingFolder::hold(const std::vector<std::string>& originals)
+{
+    std::vector<std::expected<void, std::string>> results(originals.size());
+    std::vector<Move> moves;
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        auto planned = plan_hold(originals[i]);
+        if (!planned) {
+            results[i] = std::unexpected(planned.error());
+            continue;
+        }
+        planned->index = i;
+        moves.push_back(std::move(*planned));
+    }
+    run(moves, results);
+    return results;
+}
+
+std::vector<std::expected<void, std::string>>
+HoldingFolder::restore(const std::vector<std::string>& originals)
+{
+    std::vector<std::expected<void, std::string>> results(originals.size());
+    std::vector<Move> moves;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        auto planned = seen.insert(originals[i]).second
+                           ? plan_restore(originals[i])
+                           : refused(shown(originals[i]) + ": not restored: named twice");
+        if (!planned) {
+            results[i] = std::unexpected(planned.error());
+            continue;
+        }
+        planned->index = i;
+        moves.push_back(std::move(*planned));
+    }
+    run(moves, results);
+    return results;
+}
+
+std::expected<void, std::string> HoldingFolder::hold(const std::string& original)
+{
+    return hold(std::vector<std::string>{original}).front();
 }
 
 std::expected<void, std::string> HoldingFolder::restore(const std::string& original)
 {
-    if (broken_) {
-        return refused(original + ": not restored: the holding folder's journal could not be written");
-    }
-    JournalRecord* record = journal_.find(original);
-    if (record == nullptr) {
-        return refused(original + ": not in this holding folder");
-    }
-    if (record->stage != MoveStage::settled) {
-        return refused(original + ": not restored: it is still " + state_name(*record));
-    }
-    if (disk_->exists(original)) {
-        return refused(original + ": not restored: the path is occupied again; the entry stays held");
-    }
-    const std::string source = held_path(*record);
-    if (!disk_->exists(source)) {
-        return refused(original + ": not restored: the holding folder no longer has it at " + source);
-    }
-    if (auto removable = disk_->check_removable(source, true); !removable) {
-        return refused(original + ": not restored: " + removable.error());
-    }
-    if (auto made = disk_->make_folders(parent_of(original)); !made) {
-        return refused(original + ": not restored: " + made.error());
-    }
-    const auto same = disk_->same_file_system(source, parent_of(original));
-    if (!same) {
-        return refused(original + ": not restored: " + same.error());
-    }
-    if (!*same) {
-        // The copy is compared with what is held now.
-        const auto digest = disk_->digest(source);
-        if (!digest) {
-            return refused(original + ": not restored: " + digest.error());
-        }
-        record->bytes = digest->bytes;
-        record->hash = digest->hash;
-    }
-    record->direction = MoveDirection::restore;
-    record->stage = MoveStage::planned;
-    record->method = *same ? MoveMethod::rename : MoveMethod::copy;
-    if (auto saved = save(); !saved) {
-        return refused(original + ": not restored: " + saved.error());
-    }
-    step("planned");
-    return move(*journal_.find(original));
+    return restore(std::vector<std::string>{original}).front();
 }
 
-std::expected<void, std::string> HoldingFolder::move(JournalRecord& record)
+void HoldingFolder::run(std::vector<Move>& moves, std::vector<std::expected<void, std::string>>& results)
 {
-    const std::string original = record.original;
-    const bool holding = record.direction == MoveDirection::hold;
-    const std::string source = holding ? original : held_path(record);
-    const std::string destination = holding ? held_path(record) : original;
-    const std::string verb = holding ? "not moved: " : "not restored: ";
-    const auto failed = [&](const std::string& why) -> std::expected<void, std::string> {
-        if (auto undone = undo(original); !undone) {
-            return refused(original + ": " + verb + why + "; " + undone.error());
+    std::vector<Move*> all;
+    std::vector<const Move*> written;
+    for (Move& move : moves) {
+        all.push_back(&move);
+        written.push_back(&move);
+    }
+    if (!moves.empty()) {
+        if (auto saved = append(written); !saved) {
+            for (Move& move : moves) {
+                move.active = false;
+                move.error = saved.error();
+            }
+        } else {
+            step("planned");
         }
-        return refused(original + ": " + verb + why);
-    };
+    }
+    std::vector<Move*> renames;
+    std::vector<Move*> copies;
+    for (Move* move : all) {
+        if (move->active) {
+            (journal_.find(move->original)->method == MoveMethod::rename ? renames : copies).push_back(move);
+        }
+    }
+    run_renames(renames);
+    copies.insert(copies.end(), renames.begin(), renames.end()); // renames the system refused
+    run_copies(copies);
+    for (Move& move : moves) {
+        if (!move.error.empty()) {
+            const bool holding = move.source == move.original;
+            results[move.index] = std::unexpected(shown(move.original) + ": " +
+                                                  (holding ? "not moved: " : "not restored: ") + move.error);
+        }
+    }
+}
 
-    if (record.method == MoveMethod::rename) {
-        auto renamed = disk_->rename(source, destination);
-        if (renamed) {
-            renamed = disk_->flush_folder(parent_of(destination));
+void HoldingFolder::set_stage(const std::vector<Move*>& moves, MoveStage stage, std::string_view step_name)
+{
+    std::vector<const Move*> changed;
+    for (Move* move : moves) {
+        if (move->active) {
+            journal_.find(move->original)->stage = stage;
+            changed.push_back(move);
         }
-        if (renamed) {
-            renamed = disk_->flush_folder(parent_of(source));
+    }
+    if (changed.empty()) {
+        return;
+    }
+    if (auto saved = append(changed); !saved) {
+        for (Move* move : moves) {
+            if (move->active) {
+                move->active = false;
+                move->error = saved.error();
+            }
         }
-        if (renamed) {
-            step("renamed");
-            return finish(original);
+        return;
+    }
+    step(step_name);
+}
+
+bool HoldingFolder::flush_folders(std::vector<Move*>& moves, bool sources, bool destinations)
+{
+    std::set<std::string> folders;
+    for (const Move* move : moves) {
+        if (move->active) {
+            if (sources) {
+                folders.insert(parent_of(move->source));
+            }
+            if (destinations) {
+                folders.insert(parent_of(move->destination));
+            }
+        }
+    }
+    for (const std::string& folder : folders) {
+        if (auto flushed = disk_->flush_folder(folder); !flushed) {
+            // Left in flight: the next opening settles it from what is on the disk.
+            for (Move* move : moves) {
+                if (move->active) {
+                    move->active = false;
+                    move->error = flushed.error() + " (the next command on this holding folder settles it)";
+                }
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+void HoldingFolder::run_renames(std::vector<Move*>& moves)
+{
+    std::vector<Move*> renamed;
+    std::vector<Move*> copies;
+    for (Move* move : moves) {
+        auto done = disk_->rename(move->source, move->destination);
+        if (done) {
+            renamed.push_back(move);
+            continue;
         }
         // Two mounts of one file system refuse a rename between them: the
-        // copy's way then, when nothing has moved.
-        if (!disk_->exists(source) || disk_->exists(destination)) {
-            return failed(renamed.error());
+        // copy's way then, when nothing has moved and a copy may be made.
+        if (disk_->exists(move->source) && !disk_->exists(move->destination) &&
+            disk_->check_removable(move->source, true) &&
+            disk_->check_keepable(move->source, parent_of(move->destination))) {
+            copies.push_back(move);
+            continue;
         }
-        const auto digest = disk_->digest(source);
-        if (!digest) {
-            return failed(renamed.error());
+        fail(*move, done.error());
+    }
+    moves = std::move(copies);
+    if (renamed.empty() || !flush_folders(renamed, true, true)) {
+        return;
+    }
+    step("renamed");
+    for (Move* move : renamed) {
+        (void)settle(*move);
+    }
+    const std::vector<const Move*> changed(renamed.begin(), renamed.end());
+    if (auto saved = append(changed); !saved) {
+        for (Move* move : renamed) {
+            move->error = saved.error();
         }
-        record.bytes = digest->bytes;
-        record.hash = digest->hash;
-        record.method = MoveMethod::copy;
-    }
-
-    record.stage = MoveStage::copying;
-    if (auto saved = save(); !saved) {
-        return refused(original + ": " + verb + saved.error());
-    }
-    step("copying");
-    const std::string partial = destination + std::string(partial_suffix);
-    const auto drop_partial = [&](const std::string& why) {
-        if (auto removed = disk_->remove_tree(partial); !removed) {
-            return failed(why + "; the partial copy could not be removed: " + removed.error());
-        }
-        return failed(why);
-    };
-    if (auto copied = disk_->copy_tree(source, partial); !copied) {
-        return drop_partial("the copy failed: " + copied.error());
-    }
-    const auto digest = disk_->digest(partial);
-    if (!digest) {
-        return drop_partial("the copy could not be read back: " + digest.error());
-    }
-    const JournalRecord& planned = *journal_.find(original);
-    if (digest->bytes != planned.bytes || digest->hash != planned.hash) {
-        return drop_partial("the copy differs from " + source + " (did it change meanwhile?)");
-    }
-    if (auto flushed = disk_->flush_tree(partial); !flushed) {
-        return drop_partial("the copy could not be flushed to the disk: " + flushed.error());
-    }
-    if (auto placed = disk_->rename(partial, destination);
-        !placed || !disk_->flush_folder(parent_of(destination))) {
-        return drop_partial(placed ? std::string("the copy could not be flushed") : placed.error());
-    }
-    step("verified");
-    journal_.find(original)->stage = MoveStage::copied;
-    if (auto saved = save(); !saved) {
-        return refused(original + ": " + verb + saved.error());
-    }
-    step("copied");
-    return complete_copy(*journal_.find(original));
-}
-
-std::expected<void, std::string> HoldingFolder::complete_copy(JournalRecord& record)
-{
-    const std::string original = record.original;
-    const bool holding = record.direction == MoveDirection::hold;
-    const std::string source = holding ? original : held_path(record);
-    const std::string destination = holding ? held_path(record) : original;
-    if (auto removed = disk_->remove_tree(source); !removed) {
-        return refused(original + ": whole at " + destination + ", but " + source +
-                       " could not be removed (the next command on this holding folder tries again): " +
-                       removed.error());
-    }
-    step("source-removed");
-    journal_.find(original)->stage = MoveStage::source_removed;
-    if (auto saved = save(); !saved) {
-        return refused(original + ": " + saved.error());
-    }
-    return finish(original);
-}
-
-std::expected<void, std::string> HoldingFolder::finish(const std::string& original)
-{
-    JournalRecord* record = journal_.find(original);
-    if (record->direction == MoveDirection::restore) {
-        // The folders that only led to it go with it.
-        disk_->prune_empty_folders(parent_of(held_path(*record)), folder_);
-        journal_.erase(original);
-    } else {
-        record->stage = MoveStage::settled;
-    }
-    if (auto saved = save(); !saved) {
-        return refused(original + ": " + saved.error());
+        return;
     }
     step("settled");
-    return {};
 }
 
-std::expected<void, std::string> HoldingFolder::undo(const std::string& original)
+void HoldingFolder::run_copies(std::vector<Move*>& moves)
 {
-    JournalRecord* record = journal_.find(original);
+    if (moves.empty()) {
+        return;
+    }
+    for (Move* move : moves) {
+        journal_.find(move->original)->method = MoveMethod::copy;
+    }
+    set_stage(moves, MoveStage::copying, "copying");
+    for (Move* move : moves) {
+        if (!move->active) {
+            continue;
+        }
+        auto copied = disk_->copy_tree(move->source, move->partial());
+        if (!copied) {
+            drop(*move, "the copy failed: " + copied.error());
+            continue;
+        }
+        if (auto flushed = disk_->flush_tree(move->partial()); !flushed) {
+            drop(*move, "the copy could not be flushed to the disk: " + flushed.error());
+            continue;
+        }
+        JournalRecord& record = *journal_.find(move->original);
+        record.bytes = copied->digest.bytes;
+        record.hash = copied->digest.hash;
+        record.stamp = copied->source_stamp;
+    }
+    set_stage(moves, MoveStage::verified, "verified");
+    for (Move* move : moves) {
+        if (move->active) {
+            if (auto placed = disk_->rename(move->partial(), move->destination); !placed) {
+                drop(*move, placed.error());
+            }
+        }
+    }
+    if (!flush_folders(moves, false, true)) {
+        return;
+    }
+    set_stage(moves, MoveStage::copied, "copied");
+    // The source goes only when it is what was copied, seen under its lock.
+    for (Move* move : moves) {
+        if (!move->active) {
+            continue;
+        }
+        const JournalRecord& record = *journal_.find(move->original);
+        const auto identity = disk_->identity(move->source);
+        const auto stamp = disk_->stamp(move->source);
+        if (!identity || !*identity || **identity != record.identity || !stamp || *stamp != record.stamp) {
+            if (auto unplaced = disk_->rename(move->destination, move->partial()); !unplaced) {
+                move->active = false;
+                move->error = shown(move->source) + " changed while it was copied, and the copy at " +
+                              shown(move->destination) + " could not be taken back: " + unplaced.error();
+                problems_[move->original] = move->error;
+                continue;
+            }
+            (void)disk_->flush_folder(parent_of(move->destination));
+            drop(*move, shown(move->source) +
+                            " changed while it was copied (a new version installed?): it is kept as it is "
+                            "now, and the copy is dropped");
+        }
+    }
+    set_stage(moves, MoveStage::removing, "removing");
+    for (Move* move : moves) {
+        if (move->active) {
+            if (auto removed = disk_->remove_tree(move->source); !removed) {
+                refill(*move, removed.error());
+            }
+        }
+    }
+    if (!flush_folders(moves, true, false)) {
+        return;
+    }
+    set_stage(moves, MoveStage::source_removed, "source-removed");
+    std::vector<const Move*> changed;
+    for (Move* move : moves) {
+        if (move->active) {
+            (void)settle(*move);
+            changed.push_back(move);
+        }
+    }
+    if (changed.empty()) {
+        return;
+    }
+    if (auto saved = append(changed); !saved) {
+        for (const Move* move : changed) {
+            const_cast<Move*>(move)->error = saved.error();
+        }
+        return;
+    }
+    step("settled");
+}
+
+void HoldingFolder::fail(Move& move, const std::string& why)
+{
+    move.active = false;
+    move.error = why;
+    if (auto undone = undo(move); !undone) {
+        move.error += "; " + undone.error();
+    }
+}
+
+void HoldingFolder::drop(Move& move, const std::string& why)
+{
+    move.active = false;
+    move.error = why;
+    journal_.find(move.original)->stage = MoveStage::dropping;
+    if (auto saved = append_one(move.original); !saved) {
+        move.error += "; " + saved.error();
+        return;
+    }
+    step("dropping");
+    if (auto removed = disk_->remove_tree(move.partial()); !removed) {
+        move.error +=
+            "; the partial copy could not be removed (the next command on this holding folder tries "
+            "again): " +
+            removed.error();
+        problems_[move.original] = move.error;
+        return;
+    }
+    if (auto undone = undo(move); !undone) {
+        move.error += "; " + undone.error();
+    }
+}
+
+void HoldingFolder::refill(Move& move, const std::string& why)
+{
+    move.active = false;
+    const std::string stuck = shown(move.original) + " is whole at " + shown(move.destination) + ", but " +
+                              shown(move.source) + " could not be removed (" + why + ")";
+    journal_.find(move.original)->stage = MoveStage::refilling;
+    if (auto saved = append_one(move.original); !saved) {
+        move.error = stuck + "; " + saved.error();
+        return;
+    }
+    step("refilling");
+    const JournalRecord& record = *journal_.find(move.original);
+    auto filled = disk_->fill_missing(move.destination, move.source);
+    const auto digest = filled ? disk_->digest(move.source) : std::expected<TreeDigest, std::string>{};
+    if (!filled || !digest || digest->hash != record.hash || digest->bytes != record.bytes) {
+        move.error = stuck + ", nor made whole again from the copy" +
+                     (filled ? digest ? std::string() : ": " + digest.error() : ": " + filled.error()) +
+                     "; the next command on this holding folder tries again";
+        problems_[move.original] = move.error;
+        return;
+    }
+    if (auto unplaced = disk_->rename(move.destination, move.partial()); !unplaced) {
+        move.error = stuck + "; it is whole again, but the copy could not be taken back: " + unplaced.error();
+        problems_[move.original] = move.error;
+        return;
+    }
+    (void)disk_->flush_folder(parent_of(move.destination));
+    drop(move, shown(move.source) + " could not be removed (" + why +
+                   "): it is whole again, and the copy is dropped");
+}
+
+std::expected<void, std::string> HoldingFolder::undo(Move& move)
+{
+    JournalRecord* record = journal_.find(move.original);
     if (record->direction == MoveDirection::hold) {
         // The folders made to lead to it go again.
         disk_->prune_empty_folders(parent_of(held_path(*record)), folder_);
-        journal_.erase(original);
+        journal_.erase(move.original);
     } else {
         record->direction = MoveDirection::hold;
         record->stage = MoveStage::settled;
     }
-    return save();
+    problems_.erase(move.original);
+    return append_one(move.original);
 }
 
-std::expected<void, std::string> HoldingFolder::recover(JournalRecord& record)
+std::expected<void, std::string> HoldingFolder::settle(Move& move)
 {
-    const std::string original = record.original;
-    const bool holding = record.direction == MoveDirection::hold;
-    const std::string source = holding ? original : held_path(record);
-    const std::string destination = holding ? held_path(record) : original;
-    const std::string partial = destination + std::string(partial_suffix);
-    const bool source_there = disk_->exists(source);
-    const bool destination_there = disk_->exists(destination);
+    move.active = false;
+    JournalRecord* record = journal_.find(move.original);
+    if (record->direction == MoveDirection::restore) {
+        // The folders that only led to it go with it.
+        disk_->prune_empty_folders(parent_of(held_path(*record)), folder_);
+        journal_.erase(move.original);
+    } else {
+        record->stage = MoveStage::settled;
+        // What proves it is the one held from now on: a copy is a new file.
+        if (const auto identity = disk_->identity(move.destination); identity && *identity) {
+            record->identity = **identity;
+        }
+    }
+    problems_.erase(move.original);
+    return {};
+}
 
-    const auto matches = [&](const std::string& path) {
-        const auto digest = disk_->digest(path);
-        return digest && digest->bytes == record.bytes && digest->hash == record.hash;
+std::expected<void, std::string> HoldingFolder::recover(const std::string& original)
+{
+    JournalRecord& record = *journal_.find(original);
+    if (auto problem = location_problem(record); !problem.empty()) {
+        return refused(problem);
+    }
+    Move move;
+    move.original = original;
+    const bool holding = record.direction == MoveDirection::hold;
+    move.source = holding ? original : held_path(record);
+    move.destination = holding ? held_path(record) : original;
+    const bool source_there = disk_->exists(move.source);
+    const bool destination_there = disk_->exists(move.destination);
+    const bool partial_there = disk_->exists(move.partial());
+    const auto identity_at = [&](const std::string& path) {
+        const auto found = disk_->identity(path);
+        return found ? *found : std::optional<EntryIdentity>();
     };
+    const auto copy_whole = [&](const std::string& path) {
+        const auto digest = disk_->digest(path);
+        return digest && !record.hash.empty() && digest->bytes == record.bytes && digest->hash == record.hash;
+    };
+    const auto finished = [&]() -> std::expected<void, std::string> {
+        (void)settle(move);
+        return append_one(original);
+    };
+    const auto dropped = [&](const std::string& why) -> std::expected<void, std::string> {
+        drop(move, why);
+        if (journal_.find(original) != nullptr && journal_.find(original)->stage == MoveStage::dropping) {
+            return refused(move.error);
+        }
+        return {};
+    };
+    // A drop stopped after it took the copy back under its partial name.
+    const auto placed_again = [&]() -> std::expected<void, std::string> {
+        if (!destination_there && partial_there) {
+            if (auto placed = disk_->rename(move.partial(), move.destination); !placed) {
+                return refused(placed.error());
+            }
+            return disk_->flush_folder(parent_of(move.destination));
+        }
+        if (!destination_there) {
+            return refused("the copy at " + shown(move.destination) + " is gone; " + shown(move.source) +
+                           " is left as it is");
+        }
+        return {};
+    };
+    const auto remove_source = [&]() -> std::expected<void, std::string> {
+        if (auto removed = disk_->remove_tree(move.source); !removed) {
+            refill(move, removed.error());
+            if (journal_.find(original) != nullptr && journal_.find(original)->stage != MoveStage::settled &&
+                problems_.contains(original)) {
+                return refused(move.error);
+            }
+            return {};
+        }
+        journal_.find(original)->stage = MoveStage::source_removed;
+        if (auto saved = append_one(original); !saved) {
+            return saved;
+        }
+        step("source-removed");
+        return finished();
+    };
+
     switch (record.stage) {
     case MoveStage::settled:
         return {};
     case MoveStage::source_removed:
-        return finish(original);
-    case MoveStage::copied:
-        // The copy was whole when this was written: what is left of the
-        // source goes, once the copy is seen to be whole still.
-        if (!destination_there || !matches(destination)) {
-            return refused("the copy at " + destination + " is not the entry any more; " + source +
-                           " is left as it is");
-        }
-        return complete_copy(record);
+        return finished();
     case MoveStage::planned:
+        if (!source_there && destination_there && !partial_there) {
+            if (record.identity && identity_at(move.destination) != record.identity) {
+                return refused("what is at " + shown(move.destination) +
+                               " is not the entry that was to move there, and " + shown(move.source) +
+                               " is gone");
+            }
+            return finished(); // the rename happened
+        }
+        if (!source_there) {
+            return refused("the entry is neither at " + shown(move.source) + " nor at " +
+                           shown(move.destination));
+        }
+        if (!partial_there) {
+            return undo(move);
+        }
+        return dropped("");
     case MoveStage::copying:
-        break;
-    }
-    if (disk_->exists(partial)) {
-        if (auto removed = disk_->remove_tree(partial); !removed) {
-            return refused("the partial copy could not be removed: " + removed.error());
+        if (record.first_version && destination_there && !partial_there && copy_whole(move.destination)) {
+            // The first version put the copy in place before it said so.
+            if (!source_there) {
+                return finished();
+            }
+            if (auto unplaced = disk_->rename(move.destination, move.partial()); !unplaced) {
+                return refused(unplaced.error());
+            }
+            return dropped("");
         }
-    }
-    if (record.method == MoveMethod::rename && record.stage == MoveStage::planned && !source_there &&
-        destination_there) {
-        return finish(original); // the rename happened
-    }
-    if (record.method == MoveMethod::copy && record.stage == MoveStage::copying && !source_there &&
-        destination_there && matches(destination)) {
-        return finish(original); // only the source's removal was never journaled
-    }
-    if (!source_there) {
-        return refused("the entry is neither at " + source + " nor at " + destination);
-    }
-    // A whole copy put in place before the stop is this entry's own: it goes.
-    if (record.method == MoveMethod::copy && record.stage == MoveStage::copying && destination_there &&
-        matches(destination)) {
-        if (auto removed = disk_->remove_tree(destination); !removed) {
-            return refused("the copy at " + destination + " could not be removed: " + removed.error());
+        [[fallthrough]];
+    case MoveStage::verified:
+        if (!source_there) {
+            return refused("the entry is neither at " + shown(move.source) + " nor, whole, at " +
+                           shown(move.destination));
         }
+        if (!partial_there && destination_there && record.stage == MoveStage::verified &&
+            copy_whole(move.destination)) {
+            // Put in place, but never said so: taken back, then dropped.
+            if (auto unplaced = disk_->rename(move.destination, move.partial()); !unplaced) {
+                return refused(unplaced.error());
+            }
+            return dropped("");
+        }
+        return partial_there ? dropped("") : undo(move);
+    case MoveStage::dropping:
+        return dropped("");
+    case MoveStage::copied: {
+        if (auto placed = placed_again(); !placed) {
+            return placed;
+        }
+        if (!source_there) {
+            if (!copy_whole(move.destination)) {
+                return refused(shown(move.source) + " is gone, and the copy at " + shown(move.destination) +
+                               " is not whole");
+            }
+            return finished();
+        }
+        const auto identity = identity_at(move.source);
+        const auto stamp = disk_->stamp(move.source);
+        if (identity != record.identity || !stamp || *stamp != record.stamp) {
+            if (auto unplaced = disk_->rename(move.destination, move.partial()); !unplaced) {
+                return refused(unplaced.error());
+            }
+            return dropped("");
+        }
+        record.stage = MoveStage::removing;
+        if (auto saved = append_one(original); !saved) {
+            return saved;
+        }
+        step("removing");
+        return remove_source();
     }
-    return undo(original);
+    case MoveStage::removing:
+        if (auto placed = placed_again(); !placed) {
+            return placed;
+        }
+        // What is left of the source goes only once the copy is seen whole.
+        if (!copy_whole(move.destination)) {
+            return refused("the copy at " + shown(move.destination) + " is not the entry any more; " +
+                           shown(move.source) + " is left as it is");
+        }
+        return remove_source();
+    case MoveStage::refilling:
+        if (auto placed = placed_again(); !placed) {
+            return placed;
+        }
+        refill(move, "an earlier removal failed");
+        if (problems_.contains(original)) {
+            return refused(move.error);
+        }
+        return {};
+    }
+    return {};
 }
 
 } // namespace vireloup

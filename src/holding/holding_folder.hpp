@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@
 namespace vireloup {
 
 // Called after each step of a move, with the step's name: "planned",
-// "renamed", "copying", "verified", "copied", "source-removed", "settled".
+// "renamed", "copying", "verified", "copied", "removing", "source-removed",
+// "settled", and where a copy is given up, "refilling" and "dropping".
 // Tests and the stop-point hook end the program here to check recovery.
 using StepHook = std::function<void(std::string_view step)>;
 
@@ -25,41 +27,62 @@ struct HoldingOptions {
     std::function<std::string()> now;
 };
 
+// An entry the holding folder cannot settle by itself: in flight still, or
+// a record this program would not have written; left as it is.
+struct StuckEntry {
+    JournalRecord record;
+    std::string problem;
+};
+
 // A holding folder: plug-in entries moved out of the plug-in folders, each
 // at its original absolute path made relative to the folder, and the journal
 // of what it holds and what is in flight.
 //
-// Every move is journaled before it begins and at each stage after, so that a
-// stop at any instant leaves each entry whole in exactly one place once the
-// folder is opened again: opening finishes or undoes whatever was in flight.
-// A move within one file system is one rename. Across file systems the entry
-// is copied beside its destination under a partial name, compared with the
-// original (sizes and SHA-256 over names, kinds, modes, contents and link
-// targets), flushed, renamed into place, and only then is the original
-// removed. A failed copy is removed; the original stays.
+// The journal is this program's note, never an authority over paths: each
+// record read is checked against what the program would have written, and
+// nothing is removed before the program has seen that it is what was moved
+// (the identity recorded before a rename, the digest of a copy, the stamp of
+// a source before it goes). Every move is journaled before it begins and at
+// each stage after, so that a stop at any instant, during a recovery too,
+// leaves each entry whole in exactly one place once the folder is opened
+// again. A move within one file system is one rename, no byte read. Across
+// file systems the entry is copied beside its destination under a partial
+// name (each byte read once, for the copy and its digest), flushed, renamed
+// into place, and only then is the original removed, once seen unchanged.
+// Moves of several entries share their journal writes and flushes, so that
+// N entries cost N.
 class HoldingFolder {
 public:
     // Takes the folder for this process, reads its journal (none: an empty
     // one) and settles what a stopped program left in flight. `recovered`
-    // gets one line per entry that was in flight: what was done, or why it
-    // could not be settled (that entry then stays as it was, for the next
-    // time). An error when the folder cannot be taken or the journal is
-    // damaged: then nothing is touched.
+    // gets one line per entry that was in flight or is refused: what was
+    // done, or why it could not be settled (that entry then stays as it was,
+    // for the next time, and is listed by stuck()). An error when the folder
+    // cannot be taken or the journal is damaged or empty: then nothing is
+    // touched.
     static std::expected<HoldingFolder, std::string> open(const std::string& folder, HoldingDisk& disk,
                                                           HoldingOptions options,
                                                           std::vector<std::string>& recovered);
 
-    // Moves an entry (an absolute path in plain form) into the folder. The
-    // error names why it was refused or failed; the entry then is where it was.
+    // Moves entries (absolute paths in plain form) into the folder, one
+    // result each. An error names why it was refused or failed; the entry
+    // then is where it was.
+    std::vector<std::expected<void, std::string>> hold(const std::vector<std::string>& originals);
     std::expected<void, std::string> hold(const std::string& original);
 
-    // Moves a held entry back to its original path, making the folders
-    // above it. An original path that is occupied again is refused, and the
-    // entry stays held.
+    // Moves held entries back to their original paths, making the folders
+    // above them. An original path that is occupied again is refused, and
+    // the entry stays held.
+    std::vector<std::expected<void, std::string>> restore(const std::vector<std::string>& originals);
     std::expected<void, std::string> restore(const std::string& original);
 
     // The entries held, with nothing in flight, in the journal's order.
     [[nodiscard]] std::vector<JournalRecord> held() const;
+    // The same without copies, valid until the folder changes.
+    [[nodiscard]] std::vector<const JournalRecord*> held_in_order() const;
+
+    // The entries in flight or refused, in the journal's order.
+    [[nodiscard]] std::vector<StuckEntry> stuck() const;
 
     // An entry's place inside the folder.
     [[nodiscard]] std::string held_path(const JournalRecord& record) const;
@@ -67,21 +90,35 @@ public:
     [[nodiscard]] const std::string& folder() const { return folder_; }
 
 private:
+    struct Move;
+
     HoldingFolder(std::string folder, HoldingDisk& disk, HoldingOptions options);
 
-    std::expected<void, std::string> save();
+    std::expected<void, std::string> load(std::vector<std::string>& recovered);
+    std::expected<void, std::string> append(const std::vector<const Move*>& moves);
+    std::expected<void, std::string> append_one(const std::string& original);
     void step(std::string_view name) const;
-    std::expected<void, std::string> move(JournalRecord& record);
-    std::expected<void, std::string> recover(JournalRecord& record);
-    std::expected<void, std::string> finish(const std::string& original);
-    std::expected<void, std::string> undo(const std::string& original);
-    std::expected<void, std::string> complete_copy(JournalRecord& record);
+    std::expected<Move, std::string> plan_hold(const std::string& original);
+    std::expected<Move, std::string> plan_restore(const std::string& original);
+    void run(std::vector<Move>& moves, std::vector<std::expected<void, std::string>>& results);
+    void run_renames(std::vector<Move*>& moves);
+    void run_copies(std::vector<Move*>& moves);
+    void set_stage(const std::vector<Move*>& moves, MoveStage stage, std::string_view step_name);
+    bool flush_folders(std::vector<Move*>& moves, bool sources, bool destinations);
+    void fail(Move& move, const std::string& why);
+    void drop(Move& move, const std::string& why);
+    void refill(Move& move, const std::string& why);
+    std::expected<void, std::string> undo(Move& move);
+    std::expected<void, std::string> settle(Move& move);
+    std::expected<void, std::string> recover(const std::string& original);
+    [[nodiscard]] std::string location_problem(const JournalRecord& record) const;
 
     std::string folder_;
     HoldingDisk* disk_;
     HoldingOptions options_;
     std::shared_ptr<void> lock_;
     Journal journal_;
+    std::map<std::string, std::string, std::less<>> problems_; // original -> why it is stuck
     bool broken_ = false;
 };
 

@@ -718,6 +718,24 @@ std::expected<std::string, std::string> stamp(const std::string& path)
     return hash.stamp();
 }
 
+std::expected<std::uint64_t, std::string> size_of(const std::string& path)
+{
+    std::uint64_t bytes = 0;
+    std::set<LinkKey> counted;
+    auto walked = each_node(
+        path, [&](const std::string&, const struct stat& status) -> std::expected<void, std::string> {
+            if (S_ISREG(status.st_mode) &&
+                (status.st_nlink < 2 || counted.insert({status.st_dev, status.st_ino}).second)) {
+                bytes += static_cast<std::uint64_t>(status.st_size);
+            }
+            return {};
+        });
+    if (!walked) {
+        return std::unexpected(walked.error());
+    }
+    return bytes;
+}
+
 std::expected<CopiedTree, std::string> copy(const std::string& from, const std::string& to)
 {
     Walk walk(true);

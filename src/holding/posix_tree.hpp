@@ -40,6 +40,7 @@ private:
 
 std::expected<TreeDigest, std::string> digest(const std::string& path);
 std::expected<std::string, std::string> stamp(const std::string& path);
+std::expected<std::uint64_t, std::string> size_of(const std::string& path);
 std::expected<CopiedTree, std::string> copy(const std::string& from, const std::string& to);
 std::expected<void, std::string> flush(const std::string& path);
 std::expected<void, std::string> remove(const std::string& path);

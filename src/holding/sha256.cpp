@@ -1,5 +1,9 @@
 #include "holding/sha256.hpp"
 
+#if defined(VIRELOUP_SHA256_OPENSSL)
+#include <openssl/evp.h>
+#endif
+
 namespace vireloup {
 
 namespace {
@@ -24,6 +28,21 @@ constexpr std::uint32_t rotate_right(std::uint32_t x, int n)
 Sha256::Sha256()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
 {
+#if defined(VIRELOUP_SHA256_OPENSSL)
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (context != nullptr && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1) {
+        library_ = context;
+    } else {
+        EVP_MD_CTX_free(context); // the portable code then
+    }
+#endif
+}
+
+Sha256::~Sha256()
+{
+#if defined(VIRELOUP_SHA256_OPENSSL)
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(library_));
+#endif
 }
 
 void Sha256::compress(const unsigned char* block)
@@ -63,6 +82,12 @@ void Sha256::compress(const unsigned char* block)
 
 void Sha256::add(std::string_view bytes)
 {
+#if defined(VIRELOUP_SHA256_OPENSSL)
+    if (library_ != nullptr) {
+        EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(library_), bytes.data(), bytes.size());
+        return;
+    }
+#endif
     total_bytes_ += bytes.size();
     while (block_used_ == 0 && bytes.size() >= block_.size()) {
         compress(reinterpret_cast<const unsigned char*>(bytes.data()));
@@ -79,6 +104,20 @@ void Sha256::add(std::string_view bytes)
 
 std::string Sha256::hex_digest()
 {
+    static constexpr char digits[] = "0123456789abcdef";
+#if defined(VIRELOUP_SHA256_OPENSSL)
+    if (library_ != nullptr) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(library_), digest, &length);
+        std::string hex;
+        for (unsigned int i = 0; i < length; ++i) {
+            hex += digits[digest[i] >> 4];
+            hex += digits[digest[i] & 0xf];
+        }
+        return hex;
+    }
+#endif
     const std::uint64_t bits = total_bytes_ * 8;
     const char one = static_cast<char>(0x80);
     add(std::string_view(&one, 1));
@@ -90,7 +129,6 @@ std::string Sha256::hex_digest()
         const char byte = static_cast<char>((bits >> (8 * i)) & 0xff);
         add(std::string_view(&byte, 1));
     }
-    static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
     for (const std::uint32_t word : state_) {
         for (int shift = 28; shift >= 0; shift -= 4) {

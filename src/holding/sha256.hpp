@@ -12,6 +12,9 @@ namespace vireloup {
 class Sha256 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
     void add(std::string_view bytes);
     // The digest as 64 lower-case hexadecimal digits; ends the feeding.
     std::string hex_digest();
@@ -23,6 +26,7 @@ private:
     std::array<unsigned char, 64> block_{};
     std::size_t block_used_ = 0;
     std::uint64_t total_bytes_ = 0;
+    void* library_ = nullptr; // the system library's context, where it is used
 };
 
 } // namespace vireloup

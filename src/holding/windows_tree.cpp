@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 #include <winioctl.h>
@@ -455,6 +456,34 @@ std::expected<void, std::string> collect_needs(const Place& place, TreeNeeds& ne
     return {};
 }
 
+std::expected<void, std::string>
+add_sizes(const Place& place, std::set<std::pair<std::uint64_t, std::uint64_t>>& seen, std::uint64_t& total)
+{
+    auto found = existing_node(place);
+    if (!found) {
+        return std::unexpected(found.error());
+    }
+    if (found->is_link()) {
+        return {};
+    }
+    if (!found->is_folder()) {
+        if (found->links <= 1 || seen.emplace(found->volume, found->file_id).second) {
+            total += found->size;
+        }
+        return {};
+    }
+    auto names = sorted_names(place);
+    if (!names) {
+        return std::unexpected(names.error());
+    }
+    for (const std::wstring& name : *names) {
+        if (auto added = add_sizes(place.child(name), seen, total); !added) {
+            return added;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 Place Place::child(const std::wstring& name) const
@@ -598,6 +627,20 @@ std::expected<std::string, std::string> stamp(const std::string& path)
         return std::unexpected(added.error());
     }
     return walk.stamp();
+}
+
+std::expected<std::uint64_t, std::string> size_of(const std::string& path)
+{
+    auto place = place_of(path);
+    if (!place) {
+        return std::unexpected(place.error());
+    }
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    std::uint64_t total = 0;
+    if (auto added = add_sizes(*place, seen, total); !added) {
+        return std::unexpected(added.error());
+    }
+    return total;
 }
 
 std::expected<CopiedTree, std::string> copy(const std::string& from, const std::string& to)

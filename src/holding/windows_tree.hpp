@@ -90,6 +90,7 @@ std::vector<std::wstring> named_streams(const Place& file);
 
 std::expected<TreeDigest, std::string> digest(const std::string& path);
 std::expected<std::string, std::string> stamp(const std::string& path);
+std::expected<std::uint64_t, std::string> size_of(const std::string& path);
 std::expected<CopiedTree, std::string> copy(const std::string& from, const std::string& to);
 std::expected<void, std::string> flush(const std::string& path);
 std::expected<void, std::string> flush_folder(const Place& folder);

@@ -119,6 +119,32 @@ refusals)
   run 1 held held
   err_has "vireloup-holding.json: the journal is no JSON"
   ;;
+stuck)
+  # A crafted record (a folder outside, no plug-in by name) is refused and
+  # left alone; held and restore name it, list it with its state, exit 1.
+  mkdir -p victim/sub held
+  echo diary >victim/sub/letter.txt
+  cat >held/vireloup-holding.json <<JSON
+{"vireloup_holding_folder": 1, "entries": [{"original": "$work/victim", "held": "${work#/}/victim",
+ "bytes": 0, "hash": "", "held_at": "2026-12-16T18:10:03Z", "state": "hold-copied", "method": "copy"}]}
+JSON
+  run 1 held held
+  err_has "$work/victim: stuck (hold-removing): refused: its original names no plug-in entry"
+  python3 -c 'import json; r = json.load(open("out.txt")); assert r[0]["state"] == "hold-removing", r' ||
+    fail "the stuck entry is not listed with its state"
+  run 1 restore held
+  err_has "stuck (hold-removing)"
+  [ "$(cat victim/sub/letter.txt)" = diary ] || fail "the folder outside was touched"
+  # A name that is not UTF-8 goes and comes back byte for byte.
+  mkdir -p latin
+  name=$(printf 'Caf\xe9.clap')
+  echo cafe >"latin/$name"
+  run 0 hold --to held2 "latin/$name"
+  run 0 held held2
+  grep -qF 'Caf\u0000E9.clap' out.txt || fail "the held name is not escaped: $(cat out.txt)"
+  run 0 restore held2
+  [ "$(cat "latin/$name")" = cafe ] || fail "the Latin-1 name did not come back"
+  ;;
 kill_rename | kill_copy)
   # The program killed after each step of a move; the next command settles
   # it: the entry whole in exactly one place, and listed accordingly.
@@ -132,7 +158,7 @@ kill_rename | kill_copy)
     fi
     mounted="$work/tmpfs"
     holding="$work/tmpfs/held"
-    steps="planned copying verified copied source-removed settled"
+    steps="planned copying verified copied removing source-removed settled"
   fi
   make_plugins
   before=$(describe plugins/Synth.vst3)

@@ -5,6 +5,7 @@
 #include "common/windows_path.hpp"
 #endif
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -55,21 +56,30 @@ void cut_in_half(const std::string& text)
 
 std::expected<CopiedTree, std::string> FaultDisk::copy_tree(const std::string& from, const std::string& to)
 {
+    int error = copy_error;
+    if (space_left >= 0) {
+        const auto size = real_->size_of(from);
+        if (size && static_cast<std::int64_t>(*size) > space_left) {
+            error = ENOSPC;
+        } else if (size) {
+            space_left -= static_cast<std::int64_t>(*size);
+        }
+    }
     auto copied = real_->copy_tree(from, to);
-    if (!copied || (!stop_in_copy && copy_error == 0)) {
-        return copied;
+    if (!copied || (!stop_in_copy && error == 0)) {
+        return changed(std::move(copied));
     }
     cut_in_half(to);
     if (stop_in_copy) {
         throw Stopped{};
     }
-    return std::unexpected(text_file_parts::describe(copy_error, to));
+    return std::unexpected(text_file_parts::describe(error, to));
 }
 
 std::expected<void, std::string> FaultDisk::remove_tree(const std::string& path)
 {
-    if (!stop_in_remove) {
-        return real_->remove_tree(path);
+    if (!stop_in_remove && remove_error == 0) {
+        return changed(real_->remove_tree(path));
     }
     std::error_code error;
     if (fs::is_directory(fs::symlink_status(native(path), error))) {
@@ -79,8 +89,11 @@ std::expected<void, std::string> FaultDisk::remove_tree(const std::string& path)
             fs::remove_all(entry.path(), ignored);
             break;
         }
-    } else {
+    } else if (stop_in_remove) {
         fs::remove(native(path), error);
+    }
+    if (!stop_in_remove) {
+        return std::unexpected(text_file_parts::describe(std::exchange(remove_error, 0), path));
     }
     throw Stopped{};
 }

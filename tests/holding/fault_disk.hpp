@@ -22,8 +22,22 @@ public:
     bool stop_in_remove = false;      // removes part of the source, then stops
     int copy_error = 0;               // copies about half, then fails with this errno value
     bool refuse_first_rename = false; // as two mounts of one file system do (EXDEV)
+    // A destination with this many bytes free (-1: as much as the disk has):
+    // a copy of an entry larger than what is left copies half and fails with ENOSPC.
+    std::int64_t space_left = -1;
+    // Removes the first entry inside a folder, then fails with this errno value.
+    int remove_error = 0;
+    // Stops right after the effect of the call that changes the disk
+    // (renames, copies, removals, journal writes...) with this number,
+    // counting from 1; 0: never.
+    int stop_at_change = 0;
+    int changes = 0; // how many such calls were made
 
     [[nodiscard]] bool exists(const std::string& path) const override { return real_->exists(path); }
+    std::expected<std::optional<EntryIdentity>, std::string> identity(const std::string& path) override
+    {
+        return real_->identity(path);
+    }
     std::expected<bool, std::string> same_file_system(const std::string& path,
                                                       const std::string& folder) override
     {
@@ -31,10 +45,6 @@ public:
             return false;
         }
         return real_->same_file_system(path, folder);
-    }
-    std::expected<std::optional<EntryIdentity>, std::string> identity(const std::string& path) override
-    {
-        return real_->identity(path);
     }
     std::expected<void, std::string> check_removable(const std::string& path, bool whole_tree) override
     {
@@ -52,14 +62,14 @@ public:
     }
     std::expected<void, std::string> make_folders(const std::string& path) override
     {
-        return real_->make_folders(path);
+        return changed(real_->make_folders(path));
     }
     std::expected<void, std::string> rename(const std::string& from, const std::string& to) override
     {
         if (std::exchange(refuse_first_rename, false)) {
             return std::unexpected(from + ": Invalid cross-device link");
         }
-        return real_->rename(from, to);
+        return changed(real_->rename(from, to));
     }
     std::expected<CopiedTree, std::string> copy_tree(const std::string& from, const std::string& to) override;
     std::expected<TreeDigest, std::string> digest(const std::string& path) override
@@ -70,6 +80,10 @@ public:
     {
         return real_->stamp(path);
     }
+    std::expected<std::uint64_t, std::string> size_of(const std::string& path) override
+    {
+        return real_->size_of(path);
+    }
     std::expected<void, std::string> flush_tree(const std::string& path) override
     {
         return real_->flush_tree(path);
@@ -78,14 +92,15 @@ public:
     {
         return real_->flush_folder(folder);
     }
+    std::expected<void, std::string> remove_tree(const std::string& path) override;
     std::expected<void, std::string> fill_missing(const std::string& from, const std::string& to) override
     {
-        return real_->fill_missing(from, to);
+        return changed(real_->fill_missing(from, to));
     }
-    std::expected<void, std::string> remove_tree(const std::string& path) override;
     void prune_empty_folders(const std::string& folder, const std::string& top) override
     {
         real_->prune_empty_folders(folder, top);
+        (void)changed(std::expected<void, std::string>{});
     }
     std::expected<std::optional<std::string>, std::string> read_journal(const std::string& path,
                                                                         std::uint64_t limit) override
@@ -94,15 +109,15 @@ public:
     }
     std::expected<void, std::string> write_journal(const std::string& path, const std::string& text) override
     {
-        return real_->write_journal(path, text);
+        return changed(real_->write_journal(path, text));
     }
     std::expected<void, std::string> append_journal(const std::string& path, const std::string& text) override
     {
-        return real_->append_journal(path, text);
+        return changed(real_->append_journal(path, text));
     }
     std::expected<void, std::string> remove_journal(const std::string& path) override
     {
-        return real_->remove_journal(path);
+        return changed(real_->remove_journal(path));
     }
     void remove_journal_leftovers(const std::string& folder) override
     {
@@ -117,7 +132,16 @@ public:
         return real_->lock_entry(path);
     }
 
-private:
+protected:
+    // Counts a change made, and stops after it when asked.
+    template <typename Result> Result changed(Result result)
+    {
+        if (++changes == stop_at_change) {
+            throw Stopped{};
+        }
+        return result;
+    }
+
     std::unique_ptr<HoldingDisk> real_;
 };
 

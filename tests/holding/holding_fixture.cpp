@@ -31,10 +31,40 @@ void set_time(const std::string& path, long seconds, long nanoseconds)
 }
 
 } // namespace
+#endif
 
 void HoldingFixture::SetUp()
 {
     ASSERT_FALSE(temp.path().empty());
+    make_trees();
+}
+
+void HoldingFixture::remake()
+{
+    std::error_code ignored;
+    for (const std::string& folder : {plugins, holding}) {
+#if defined(_WIN32)
+        // The system's own removal: read-only files and paths past 260 characters.
+        if (const auto removed = system_holding_disk()->remove_tree(folder); !removed) {
+            ADD_FAILURE() << removed.error();
+        }
+#else
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+            }
+        }
+        std::filesystem::remove_all(folder, ignored);
+#endif
+    }
+    make_trees();
+}
+
+#if !defined(_WIN32)
+
+void HoldingFixture::make_trees()
+{
     plugins = temp / "plugins";
     holding = temp / "holding";
     bundle = plugins + "/Synth.vst3";

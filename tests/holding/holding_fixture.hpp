@@ -21,6 +21,9 @@ class HoldingFixture : public ::testing::Test {
 protected:
     void SetUp() override;
 
+    // Both trees made again as SetUp made them, whatever a test left.
+    void remake();
+
     // Opens the holding folder as the next command would, recovery included.
     HoldingFolder open_holding(HoldingDisk& disk, HoldingOptions options = {});
 
@@ -28,6 +31,8 @@ protected:
     // listed, or in the holding folder and listed, never both; "" when so,
     // else what is wrong. `held` says where each is expected.
     std::string check_whole(const std::map<std::string, bool>& held);
+
+    void make_trees();
 
     TempDir temp;
     std::string plugins;

@@ -27,9 +27,9 @@ void file(const std::string& path, const std::string& bytes)
 
 void set_time(const std::string& path, std::uint64_t ticks)
 {
-    const HANDLE node = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE node = CreateFileW(
+        wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     SetFileTime(node, &time, &time, &time);
     CloseHandle(node);
@@ -37,9 +37,8 @@ void set_time(const std::string& path, std::uint64_t ticks)
 
 } // namespace
 
-void HoldingFixture::SetUp()
+void HoldingFixture::make_trees()
 {
-    ASSERT_FALSE(temp.path().empty());
     plugins = temp / "plugins";
     holding = temp / "holding";
     bundle = plugins + "/Synth.vst3";
@@ -64,10 +63,11 @@ void HoldingFixture::SetUp()
     // Times last, inner entries first; the read-only ones made so after.
     std::uint64_t ticks = 131'000'000'000'000'000;
     for (const std::string& path :
-         {contents + "/x86_64-win/Synth.vst3", contents + "/x86_64-win", contents + "/Resources/moduleinfo.json",
-          contents + "/Resources/locked/preset.txt", contents + "/Resources/locked",
-          contents + "/Resources/Pr\xC3\xA9r\xC3\xA9glage \xC3\xBC.txt", contents + "/Resources/empty",
-          deep + "/" + std::string(30, 'f') + ".txt", deep, contents + "/Resources", contents, bundle, single}) {
+         {contents + "/x86_64-win/Synth.vst3", contents + "/x86_64-win",
+          contents + "/Resources/moduleinfo.json", contents + "/Resources/locked/preset.txt",
+          contents + "/Resources/locked", contents + "/Resources/Pr\xC3\xA9r\xC3\xA9glage \xC3\xBC.txt",
+          contents + "/Resources/empty", deep + "/" + std::string(30, 'f') + ".txt", deep,
+          contents + "/Resources", contents, bundle, single}) {
         set_time(path, ticks += 10'000'001);
     }
     SetFileAttributesW(wide(contents + "/Resources/moduleinfo.json").c_str(), FILE_ATTRIBUTE_READONLY);

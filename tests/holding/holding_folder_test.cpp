@@ -95,12 +95,15 @@ TEST_F(HoldingFolderTest, ARefusedRenameTakesTheCopysWay)
     EXPECT_EQ(check_whole({{bundle, false}, {single, true}}), "");
 }
 
+// A real 64 KiB tmpfs where the tests may mount one; else the fault disk
+// plays a destination with 64 KiB free: the bundle (200 KB) does not fit,
+// the single file (5 KB) does.
 TEST_F(HoldingFolderTest, AFullDiskLeavesTheOriginalAndNoCopy)
 {
     TmpfsMount mount(holding, 64);
     FaultDisk disk;
     disk.force_copy = !mount.mounted();
-    disk.copy_error = mount.mounted() ? 0 : ENOSPC;
+    disk.space_left = mount.mounted() ? -1 : 64 * 1024;
     {
         HoldingFolder folder = open_holding(disk);
         const auto held = folder.hold(bundle);
@@ -231,33 +234,50 @@ TEST_F(HoldingFolderTest, OneProcessAtATime)
     EXPECT_NE(second.find("another program"), std::string::npos) << second;
 }
 
-TEST_F(HoldingFolderTest, ACopyThatChangedIsNotTrusted)
+// A new version installed while the copy is made: the source is compared
+// with what was copied before it goes, kept, and the copy dropped.
+TEST_F(HoldingFolderTest, ASourceChangedDuringTheCopyIsKept)
 {
-    // The original changes between the plan and the copy: the copy is
-    // compared with what was planned, and dropped.
     struct ChangingDisk : FaultDisk {
         std::string path;
+        bool replace = false;
         std::expected<CopiedTree, std::string> copy_tree(const std::string& from,
                                                          const std::string& to) override
         {
-            std::ofstream(path, std::ios::app) << "more";
-            return FaultDisk::copy_tree(from, to);
+            auto copied = FaultDisk::copy_tree(from, to);
+            if (replace) {
+                std::filesystem::remove(path);
+                std::ofstream(path) << "a new version";
+            } else {
+                std::ofstream(path, std::ios::app) << "more";
+            }
+            return copied;
         }
     };
-    ChangingDisk disk;
-    disk.force_copy = true;
-    disk.path = single;
-    HoldingFolder folder = open_holding(disk);
-    const auto held = folder.hold(single);
-    ASSERT_FALSE(held);
-    EXPECT_NE(held.error().find("differs"), std::string::npos) << held.error();
-    EXPECT_TRUE(folder.held().empty());
-    // Nothing is left of it in the holding folder, the folders made for it included.
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(holding)) {
-        left.push_back(entry.path().filename().string());
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "changed in place");
+        ChangingDisk disk;
+        disk.force_copy = true;
+        disk.path = single;
+        disk.replace = replace;
+        {
+            HoldingFolder folder = open_holding(disk);
+            const auto held = folder.hold(single);
+            ASSERT_FALSE(held);
+            EXPECT_NE(held.error().find("changed while it was copied"), std::string::npos) << held.error();
+            EXPECT_TRUE(folder.held().empty());
+        }
+        EXPECT_EQ(read_bytes(single), replace ? "a new version" : std::string(5000, 'd') + "more");
+        FaultDisk plain;
+        (void)open_holding(plain);
+        // Nothing is left of it in the holding folder, the folders made for it included.
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(holding)) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{std::string(journal_name)});
+        write_bytes(single, std::string(5000, 'd'));
     }
-    EXPECT_EQ(left, std::vector<std::string>{std::string(journal_name)});
 }
 
 } // namespace

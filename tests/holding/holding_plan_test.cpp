@@ -34,6 +34,8 @@ TEST(HeldPath, EachSystemsAbsolutePathsBecomeRelative)
              Case{Platform::Linux, "", nullptr},
              Case{Platform::Linux, "/usr/../etc/a.so", nullptr},
              Case{Platform::Linux, "/vireloup-holding.json", nullptr},
+             Case{Platform::Linux, "/vireloup-holding.log", nullptr},
+             Case{Platform::Linux, "/.vireloup-123.tmp", nullptr},
              Case{Platform::Linux, "/x/a.so.vireloup-partial", nullptr},
              Case{Platform::Windows, "C:x.dll", nullptr},
              Case{Platform::Windows, "C:\\", nullptr},
@@ -126,24 +128,82 @@ JournalRecord record(std::string original, MoveDirection direction, MoveStage st
     return r;
 }
 
-TEST(Journal, EveryStateReadsBackAsWritten)
+TEST(Journal, EveryStateReadsBackAsWrittenBytesExact)
 {
     Journal journal;
-    journal.records.push_back(record("/p/a.so", MoveDirection::hold, MoveStage::settled, MoveMethod::rename));
+    journal.put(record("/p/a.so", MoveDirection::hold, MoveStage::settled, MoveMethod::rename));
+    // A Latin-1 name, and one that holds the escape's own look as text.
+    journal.put(record("/p/Caf\xE9.clap", MoveDirection::hold, MoveStage::settled, MoveMethod::rename));
+    journal.put(record("/p/Caf\xE8.clap", MoveDirection::hold, MoveStage::settled, MoveMethod::rename));
+    journal.put(record("/p/u0000E9.clap", MoveDirection::hold, MoveStage::settled, MoveMethod::rename));
     int n = 0;
     for (const MoveDirection direction : {MoveDirection::hold, MoveDirection::restore}) {
         for (const MoveStage stage :
-             {MoveStage::planned, MoveStage::copying, MoveStage::copied, MoveStage::source_removed}) {
-            journal.records.push_back(record("/p/\xC3\xA9t\xC3\xA9 " + std::to_string(n++) + ".vst3",
-                                             direction, stage, MoveMethod::copy));
+             {MoveStage::planned, MoveStage::copying, MoveStage::verified, MoveStage::copied,
+              MoveStage::removing, MoveStage::refilling, MoveStage::dropping, MoveStage::source_removed}) {
+            JournalRecord r = record("/p/\xC3\xA9t\xC3\xA9 " + std::to_string(n++) + ".vst3", direction,
+                                     stage, MoveMethod::copy);
+            r.identity = EntryIdentity{18'446'744'073'709'551'615ULL, 7, 8, -9, EntryIdentity::Kind::folder};
+            r.stamp = std::string(64, 'b');
+            r.first_version = n % 2 == 0;
+            journal.put(std::move(r));
         }
     }
     const std::string text = journal_text(journal);
-    EXPECT_NE(text.find("\"state\": \"held\""), std::string::npos);
-    EXPECT_NE(text.find("\"state\": \"restore-source-removed\""), std::string::npos);
+    EXPECT_NE(text.find("\"state\":\"held\""), std::string::npos);
+    EXPECT_NE(text.find("\"state\":\"restore-source-removed\""), std::string::npos);
+    EXPECT_NE(text.find("Caf\\u0000E9.clap"), std::string::npos);
     const auto read = parse_journal(text);
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, journal);
+    ASSERT_NE(read->find("/p/Caf\xE9.clap"), nullptr);
+    EXPECT_EQ(read->find("/p/Caf\xE9.clap")->held, "p/Caf\xE9.clap");
+    EXPECT_EQ(read->size(), 20U);
+}
+
+TEST(Journal, TheLogReplaysOverTheSnapshotAndACutLastLineIsNotDone)
+{
+    Journal journal;
+    journal.put(record("/p/a.so", MoveDirection::hold, MoveStage::settled, MoveMethod::rename));
+    JournalRecord b = record("/p/b.clap", MoveDirection::hold, MoveStage::planned, MoveMethod::copy);
+    std::string log = journal_line(b) + "\n";
+    b.stage = MoveStage::copying;
+    log += journal_line(b) + "\n" + erase_line("/p/a.so") + "\n";
+    b.stage = MoveStage::verified;
+    const std::string cut = journal_line(b);
+    ASSERT_TRUE(replay_log(log + cut.substr(0, cut.size() / 2), journal));
+    ASSERT_EQ(journal.size(), 1U);
+    EXPECT_EQ(journal.find("/p/b.clap")->stage, MoveStage::copying);
+    EXPECT_EQ(journal.find("/p/a.so"), nullptr);
+    for (const std::string& bad : {std::string("{}\n"), std::string("x\n"), std::string("{\"erase\": 5}\n"),
+                                   std::string("[1]\n"), cut.substr(0, 20) + "\n"}) {
+        SCOPED_TRACE(bad);
+        Journal other;
+        EXPECT_FALSE(replay_log(bad, other));
+    }
+}
+
+TEST(Journal, TheFirstVersionsJournalReadsWithItsMeanings)
+{
+    const std::string text = R"({
+  "vireloup_holding_folder": 1,
+  "entries": [
+    {"original": "/p/a.so", "held": "p/a.so", "bytes": 1, "hash": "h", "held_at": "t", "state": "hold-copied",
+     "method": "copy"},
+    {"original": "/p/b.so", "held": "p/b.so", "bytes": 1, "hash": "h", "held_at": "t", "state": "held",
+     "method": "rename"}
+  ]
+})";
+    const auto read = parse_journal(text);
+    ASSERT_TRUE(read) << read.error();
+    // Its "copied" said the source may be partly removed already.
+    EXPECT_EQ(read->find("/p/a.so")->stage, MoveStage::removing);
+    EXPECT_TRUE(read->find("/p/a.so")->first_version);
+    EXPECT_FALSE(read->find("/p/b.so")->identity);
+    // Stages it never wrote are damage there.
+    std::string newer = text;
+    newer.replace(newer.find("hold-copied"), 11, "hold-verified");
+    EXPECT_FALSE(parse_journal(newer));
 }
 
 TEST(Journal, DamageIsNamedNotGuessedAround)
@@ -158,33 +218,74 @@ TEST(Journal, DamageIsNamedNotGuessedAround)
         entry.replace(entry.find(from), from.size(), to);
         return document(entry);
     };
+    Journal one;
+    one.put(record("/p/a.so", MoveDirection::hold, MoveStage::settled, MoveMethod::rename));
+    const std::string written = journal_text(one);
     ASSERT_TRUE(parse_journal(document(good_entry)));
+    ASSERT_TRUE(parse_journal(written));
     struct Case {
         std::string text;
         const char* says;
     };
     for (const Case& c : std::vector<Case>{
-             {"", "no JSON"},
+             {"", "empty"},
              {"\xEF\xBB\xBF" + document(""), "byte-order mark"},
              {"[]", "no JSON object"},
              {R"({"entries": []})", "not one this version"},
              {R"({"vireloup_holding_folder": 1})", "no list of entries"},
+             {R"({"vireloup_holding_folder": 3, "entries": []})", "not one this version"},
              {document("3"), "no object"},
              {with("\"bytes\": 1", "\"bytes\": -1"), "without its"},
              {with("\"hash\": \"h\",", ""), "without its"},
              {with("\"held\"", "\"held\": 5, \"x\""), "without its"},
              {with("\"state\": \"held\"", "\"state\": \"gone\""), "unknown state"},
              {with("\"method\": \"rename\"", "\"method\": \"move\""), "unknown method"},
-             {with("\"p/a.so\"", "\"../etc/passwd\""), "leaves the holding folder"},
-             {with("\"p/a.so\"", "\"p/../../x\""), "leaves the holding folder"},
-             {with("\"p/a.so\"", "\"/etc/passwd\""), "leaves the holding folder"},
-             {with("\"p/a.so\"", "\"vireloup-holding.json\""), "leaves the holding folder"},
+             {with("\"/p/a.so\"", "\"/p/a\\u0000Zx.so\""), "broken escape"},
              {document(good_entry + "," + good_entry), "two entries for /p/a.so"},
+             {written.substr(0, written.size() - 3), "cut short"},
+             {written.substr(0, written.find('\n') + 1) + "{}\n]}\n", "without its"},
          }) {
         SCOPED_TRACE(c.text);
         const auto read = parse_journal(c.text);
         ASSERT_FALSE(read);
         EXPECT_NE(read.error().find(c.says), std::string::npos) << read.error();
+    }
+}
+
+// A record that reads well but is not one this program writes is left alone
+// by the folder: these say why.
+TEST(Journal, RecordsThatAreNotOursAreNamed)
+{
+    struct Case {
+        const char* original;
+        const char* held;
+        const char* says; // nullptr: none
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/p/a.so", "p/a.so", nullptr},
+             {"/p/Synth.vst3", "p/Synth.vst3", nullptr},
+             {"/etc", "etc", "names no plug-in entry"},
+             {"/home/user/Documents", "home/user/Documents", "names no plug-in entry"},
+             {"p/a.so", "p/a.so", "not an absolute path"},
+             {"/p/../etc/a.so", "etc/a.so", "\"..\""},
+             {"/p/a.so", "../etc/passwd", "not the one its original gives"},
+             {"/p/a.so", "p/b.so", "not the one its original gives"},
+             {"/p/a.so", "/p/a.so", "not the one its original gives"},
+             {"/vireloup-holding.json", "vireloup-holding.json", "keeps for itself"},
+             {"/vireloup-holding.log", "vireloup-holding.log", "keeps for itself"},
+             {"/", "", "a root"},
+         }) {
+        SCOPED_TRACE(c.original);
+        JournalRecord r = record("/p/a.so", MoveDirection::hold, MoveStage::settled, MoveMethod::rename);
+        r.original = c.original;
+        r.held = c.held;
+        const auto problem = record_problem(r, Platform::Linux);
+        if (c.says == nullptr) {
+            EXPECT_FALSE(problem) << *problem;
+        } else {
+            ASSERT_TRUE(problem);
+            EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
+        }
     }
 }
 

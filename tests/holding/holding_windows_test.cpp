@@ -28,12 +28,12 @@ public:
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         const std::filesystem::path helper =
             std::filesystem::path(self).parent_path().parent_path() / L"windows" / L"hold_open.exe";
-        std::wstring command = L"\"" + helper.wstring() + L"\" \"" + *to_wide(path) + L"\" \"" + *to_wide(ready) +
-                               L"\" 120";
+        std::wstring command =
+            L"\"" + helper.wstring() + L"\" \"" + *to_wide(path) + L"\" \"" + *to_wide(ready) + L"\" 120";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &process_) != 0;
+        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &process_) != 0;
         for (int i = 0; started_ && i < 600 && !std::filesystem::exists(ready); ++i) {
             Sleep(50);
         }
@@ -80,8 +80,8 @@ TEST_F(HoldingWindows, RoundTripsKeepAttributesTimesAndLongPaths)
 {
     // The snapshot sees the whole tree, the deep file and the attributes among it.
     ASSERT_EQ(before[bundle].size(), 13U);
-    const std::string deep = "/Contents/Resources/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/" +
-                             std::string(30, 'f') + ".txt";
+    const std::string deep = "/Contents/Resources/" + std::string(120, 'd') + "/" + std::string(120, 'e') +
+                             "/" + std::string(30, 'f') + ".txt";
     ASSERT_TRUE(before[bundle].contains(deep));
     EXPECT_GT(bundle.size() + deep.size(), std::size_t{260});
     EXPECT_EQ(before[bundle]["/Contents/Resources/moduleinfo.json"].mode, unsigned{FILE_ATTRIBUTE_READONLY});
@@ -126,7 +126,7 @@ TEST_F(HoldingWindows, AFolderWrittenOnAnotherSystemIsRefused)
     record.hash = std::string(64, '0');
     record.held_at = "2026-01-01T00:00:00Z";
     record.stage = MoveStage::settled;
-    journal.records.push_back(record);
+    journal.put(record);
     std::ofstream(holding + "/" + std::string(journal_name), std::ios::binary) << journal_text(journal);
     FaultDisk disk;
     std::vector<std::string> notes;

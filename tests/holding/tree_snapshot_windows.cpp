@@ -15,15 +15,18 @@ namespace vireloup::testing {
 
 namespace {
 
-void add(const windows_tree::Place& place, const std::string& relative, std::map<std::string, EntryFacts>& facts)
+void add(const windows_tree::Place& place, const std::string& relative,
+         std::map<std::string, EntryFacts>& facts)
 {
     const auto node = windows_tree::node_at(place);
     if (!node || !*node) {
         return;
     }
     EntryFacts entry;
-    entry.mode = (*node)->attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    const auto ticks = (std::uint64_t{(*node)->written.dwHighDateTime} << 32) | (*node)->written.dwLowDateTime;
+    entry.mode =
+        (*node)->attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    const auto ticks =
+        (std::uint64_t{(*node)->written.dwHighDateTime} << 32) | (*node)->written.dwLowDateTime;
     entry.mtime_ns = static_cast<long long>(ticks) * 100;
     if ((*node)->is_link()) {
         entry.kind = 'L';
