@@ -28,13 +28,11 @@ vireloup_add_gtest(window_drops_test GUI
 vireloup_add_gtest(results_window_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/results_window_test.cpp
   LIBS vireloup_window_test_fixture)
-if(NOT WIN32)
-  vireloup_add_gtest(holding_actions_test GUI
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/holding_actions_test.cpp
-            ${PROJECT_SOURCE_DIR}/tests/holding/fault_disk.cpp
-    LIBS vireloup_window_test_fixture)
-  target_include_directories(holding_actions_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/holding)
-endif()
+vireloup_add_gtest(holding_actions_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/holding_actions_test.cpp
+          ${PROJECT_SOURCE_DIR}/tests/holding/fault_disk.cpp
+  LIBS vireloup_window_test_fixture)
+target_include_directories(holding_actions_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/holding)
 
 # The demo flow run by scripts/test-windows.sh under Wine on a virtual X
 # server (and on Linux for its report): not a CTest test, it takes its files

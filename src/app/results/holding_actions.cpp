@@ -30,8 +30,7 @@ QString text_of(const std::string& text)
 
 std::string parent_folder(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+    return parent_path(path);
 }
 
 QString plugins_text(std::size_t count)
