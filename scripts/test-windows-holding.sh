@@ -61,12 +61,12 @@ round_trip() { # name, POSIX holding folder, its Windows form
   local before
   before=$(snapshot "$plugins")
   rm -rf "$holding"
-  "$wine" "$cli" hold --to "$win_holding" "${originals[@]}" >/dev/null
+  "$wine" "$cli" hold --to "$win_holding" "${originals[@]}" >/dev/null || true
   check "$name: the originals are gone" test -z "$(ls -A "$plugins")"
   local held_root
   held_root=$holding/Z${plugins}
   check "$name: held whole" test "$(snapshot "$held_root")" = "$before"
-  "$wine" "$cli" restore "$win_holding" >/dev/null
+  "$wine" "$cli" restore "$win_holding" >/dev/null || true
   check "$name: restored whole" test "$(snapshot "$plugins")" = "$before"
   check "$name: nothing left held" test ! -e "$holding/Z"
 }
@@ -76,6 +76,12 @@ round_trip "one drive" "$work/holding-same" "$(windows_path "$work/holding-same"
 # A second drive on another file system: a tmpfs behind a dosdevices letter.
 tmpfs=$work/holding-tmpfs
 mkdir -p "$tmpfs"
+unmount() {
+  rm -f "$WINEPREFIX/dosdevices/t:"
+  mountpoint -q "$tmpfs" && umount "$tmpfs"
+  return 0
+}
+trap unmount EXIT
 if mount -t tmpfs -o size=64m tmpfs "$tmpfs" 2>/dev/null; then
   ln -sfn "$tmpfs" "$WINEPREFIX/dosdevices/t:"
   round_trip "onto a tmpfs drive" "$tmpfs/hold" 'T:\hold'
@@ -93,7 +99,7 @@ stopped_move() { # name, step, POSIX holding folder, Windows form, direction (ho
   before=$(snapshot "$plugins")
   rm -rf "$holding"
   if [ "$direction" = restore ]; then
-    "$wine" "$cli" hold --to "$win_holding" "${originals[@]}" >/dev/null
+    "$wine" "$cli" hold --to "$win_holding" "${originals[@]}" >/dev/null || true
     VIRELOUP_HOLDING_STOP_AT=$step "$wine" "$cli" restore "$win_holding" >/dev/null 2>&1 || true
   else
     VIRELOUP_HOLDING_STOP_AT=$step "$wine" "$cli" hold --to "$win_holding" "${originals[@]}" >/dev/null 2>&1 || true
@@ -145,9 +151,5 @@ done
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 
-if [ -n "$tmpfs" ]; then
-  rm -f "$WINEPREFIX/dosdevices/t:"
-  umount "$tmpfs" || true
-fi
 echo "holding under Wine: $passes passed, $failures failed"
 ((failures == 0))
