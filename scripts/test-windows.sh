@@ -71,6 +71,13 @@ excluded='^PathText\.(AbsolutePathAgainstTheCurrentFolder|FileSystemPathsKeepThe
 # and fails the step only when it fails again.
 ctest --preset "$preset" -j 2 -E "$excluded" --repeat until-pass:2
 
+# The holding folder's disk effects under Wine: round trips on one drive and
+# onto a tmpfs drive, stops after every step, a file in use.
+check_holding() {
+  bash scripts/test-windows-holding.sh "$wine" "$root/build/$preset/src/cli/vireloup-cli.exe" \
+    "$root/build/$preset/tests/windows/hold_open.exe" "$work"
+}
+
 # The same commands on Linux and under Wine.
 linux_cli=${1:-$root/build/ci/src/cli/vireloup-cli}
 if [ ! -x "$linux_cli" ]; then
@@ -167,12 +174,11 @@ if [ "$preset" = windows-gui ]; then
   # desktop: the demo gets a fresh one.
   wineserver -k >/dev/null 2>&1 || true
   status=0
-  # Qt's FreeType font engine: with its default one (GDI), Qt crashes under
-  # Wine at the first text that falls back to another of the machine's fonts
-  # (the emoji), reading that font's outline metrics from Wine's GDI.
+  # Started plainly, as a double-click starts the program (its own start
+  # picks Qt's FreeType font engine under Wine: src/app/system_fonts.hpp).
   timeout 600 xvfb-run -a -s "-screen 0 1280x900x24" "$wine" "$root/build/windows-gui/tests/app/window_demo_run.exe" \
     "Z:${work//\//\\}\\windows-session.vrl" "Z:${work//\//\\}\\windows-window-report.txt" \
-    "Z:${shots//\//\\}" -platform windows:fontengine=freetype >"$work/windows-demo.log" 2>&1 || status=$?
+    "Z:${shots//\//\\}" >"$work/windows-demo.log" 2>&1 || status=$?
   ((status == 0)) || tr -d '\r' <"$work/windows-demo.log" >&2
   check "window under Wine: the demo flow" test "$status" = 0
   check "window: the report equals the Linux window's" \
@@ -181,6 +187,8 @@ if [ "$preset" = windows-gui ]; then
     cmp -s <(unused "$work/linux-report.txt") <(unused "$work/windows-window-report.txt")
   echo "Screenshots of the demo flow under Wine: $shots"
 fi
+
+check "the holding folder under Wine" check_holding
 
 echo "end-to-end: $passes passed, $failures failed"
 ((failures == 0))

@@ -5,6 +5,7 @@
 #include "app/report_opener.hpp"
 #include "app/resource_dir.hpp"
 #include "app/rpp_plugin_extractor_app.hpp"
+#include "app/system_fonts.hpp"
 #include "common/local_time.hpp"
 #include "reaper/existing_resource_folder.hpp"
 #include "reaper/plugin_cache.hpp"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 // Both parameters, unused: on Windows Qt's entry point calls main(argc, argv)
 // from WinMain.
@@ -28,10 +30,16 @@ int main(int /*argc*/, char** /*argv*/)
 
     // Qt gets only the program's name: the window reads no command line, and
     // Qt's own options (-style, -platform...) are not taken from it either.
+    // The one exception: under Wine, the font engine that works there.
     static char program_name[] = "vireloup";
-    static char* qt_argv[] = {program_name, nullptr};
-    static int qt_argc = 1;
-    QApplication application(qt_argc, qt_argv);
+    static std::vector<char*> qt_argv = {program_name};
+    for (const char* argument : platform_arguments()) {
+        qt_argv.push_back(const_cast<char*>(argument));
+    }
+    qt_argv.push_back(nullptr);
+    static int qt_argc = static_cast<int>(qt_argv.size()) - 1;
+    QApplication application(qt_argc, qt_argv.data());
+    fill_in_missing_fonts();
     // Where QSettings keeps the window's remembered choices.
     QCoreApplication::setOrganizationName(QStringLiteral("Vireloup"));
     QCoreApplication::setApplicationName(QStringLiteral("vireloup"));

@@ -23,6 +23,7 @@ add_library(vireloup_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/lanczos_scale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resource_dir.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_fonts.cpp
 )
 # The results window and its actions.
 include(${CMAKE_CURRENT_LIST_DIR}/results/results.cmake)

@@ -21,7 +21,7 @@ void register_analyze_command(CLI::App& app, Action& run);
 void register_scan_command(CLI::App& app, Action& run);
 void register_report_command(CLI::App& app, Action& run);
 void register_cache_command(CLI::App& app, Action& run);
-// hold, restore and held: the holding folder (POSIX systems so far).
+// hold, restore and held: the holding folder.
 void register_holding_commands(CLI::App& app, Action& run);
 
 // The whole program, on arguments in UTF-8; returns the exit status. Each

@@ -25,7 +25,13 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <cstdio>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace vireloup::cli {
 
@@ -33,8 +39,12 @@ namespace {
 
 std::string parent_folder(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+    return parent_path(path);
+}
+
+bool ends_in_separator(const std::string& path)
+{
+    return path.back() == '/' || (host_platform() == Platform::Windows && path.back() == '\\');
 }
 
 // The absolute path in plain form; a ".." is resolved through the folder
@@ -42,10 +52,10 @@ std::string parent_folder(const std::string& path)
 std::string plain_absolute(const std::string& given)
 {
     std::string path = absolute_path(given);
-    while (path.size() > 1 && path.back() == '/') {
+    while (path.size() > 1 && ends_in_separator(path) && path != parent_folder(path)) {
         path.pop_back();
     }
-    if (path.find("/..") == std::string::npos) {
+    if (path.find("/..") == std::string::npos && path.find("\\..") == std::string::npos) {
         return path;
     }
     std::error_code error;
@@ -53,9 +63,11 @@ std::string plain_absolute(const std::string& given)
     if (error) {
         return path;
     }
-    const std::string name = path.substr(path.rfind('/') + 1);
-    const std::string resolved = from_fs_path(folder);
-    return name == ".." ? from_fs_path(folder.parent_path()) : (resolved == "/" ? "" : resolved) + "/" + name;
+    const std::string name = final_component(path, host_platform());
+    if (name == "..") {
+        return from_fs_path(folder.parent_path());
+    }
+    return from_fs_path(folder / to_fs_path(name));
 }
 
 // A test hook: VIRELOUP_HOLDING_STOP_AT=STEP kills the program outright
@@ -68,7 +80,11 @@ StepHook stop_point_from_environment()
     }
     return [stop = std::string(step)](std::string_view done) {
         if (done == stop) {
+#if defined(_WIN32)
+            TerminateProcess(GetCurrentProcess(), 9);
+#else
             ::kill(::getpid(), SIGKILL);
+#endif
         }
     };
 }
@@ -76,8 +92,15 @@ StepHook stop_point_from_environment()
 // One line on standard error, rewritten for each entry, when it is a terminal.
 class ProgressLine {
 public:
+#if defined(_WIN32)
+    ProgressLine() : shown_(::_isatty(::_fileno(stderr)) != 0) {}
+#else
     ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) {}
-    ~ProgressLine() { clear(); }
+#endif
+    ~ProgressLine()
+    {
+        clear();
+    }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 

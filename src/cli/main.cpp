@@ -19,9 +19,7 @@ int vireloup::cli::run_command_line(int argc, char** argv)
     register_scan_command(app, run);
     register_report_command(app, run);
     register_cache_command(app, run);
-#if !defined(_WIN32)
     register_holding_commands(app, run);
-#endif
 
     try {
         app.parse(argc, argv);

@@ -117,24 +117,80 @@ std::expected<std::string, std::string> held_relative_path(std::string_view orig
     return relative;
 }
 
-std::string held_location(const std::string& folder, const std::string& relative)
+std::string held_location(const std::string& folder, const std::string& relative, Platform platform)
 {
+    const char separator = platform == Platform::Windows ? '\\' : '/';
     std::string path = folder;
-    if (path.empty() || path.back() != '/') {
-        path += '/';
+    if (path.empty() || !is_separator(path.back(), platform)) {
+        path += separator;
     }
-    return path + relative;
+    for (const char c : relative) {
+        path += c == '/' ? separator : c;
+    }
+    return path;
 }
 
-bool path_is_within(std::string_view inner, std::string_view outer)
+bool path_is_within(std::string_view inner, std::string_view outer, Platform platform)
 {
-    while (outer.size() > 1 && outer.back() == '/') {
+    while (outer.size() > 1 && is_separator(outer.back(), platform)) {
         outer.remove_suffix(1);
     }
-    if (!inner.starts_with(outer)) {
+    if (inner.size() < outer.size()) {
         return false;
     }
-    return inner.size() == outer.size() || outer == "/" || inner[outer.size()] == '/';
+    const auto same = [platform](char a, char b) {
+        if (platform != Platform::Windows) {
+            return a == b;
+        }
+        if (is_separator(a, platform) && is_separator(b, platform)) {
+            return true;
+        }
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        if (!same(inner[i], outer[i])) {
+            return false;
+        }
+    }
+    return inner.size() == outer.size() || (outer.size() == 1 && is_separator(outer[0], platform)) ||
+           is_separator(outer.back(), platform) || is_separator(inner[outer.size()], platform);
+}
+
+std::optional<std::string> foreign_original(std::string_view original, Platform platform)
+{
+    const bool windows_form =
+        (original.size() >= 3 && std::isalpha(static_cast<unsigned char>(original[0])) != 0 &&
+         original[1] == ':' && is_separator(original[2], Platform::Windows)) ||
+        original.starts_with("\\\\") || original.starts_with("//?/");
+    const bool posix_form = original.starts_with('/') && !original.starts_with("//");
+    if (platform == Platform::Windows && posix_form) {
+        return std::string("it was written on Linux or macOS (it holds ") + std::string(original) +
+               "); only Vireloup there can put its entries back";
+    }
+    if (platform != Platform::Windows && windows_form) {
+        return std::string("it was written on Windows (it holds ") + std::string(original) +
+               "); only Vireloup there can put its entries back";
+    }
+    return std::nullopt;
+}
+
+std::string parent_path(const std::string& path, Platform platform)
+{
+    std::size_t slash = std::string::npos;
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (is_separator(path[i - 1], platform)) {
+            slash = i - 1;
+            break;
+        }
+    }
+    if (slash == std::string::npos || slash == 0) {
+        return std::string(1, platform == Platform::Windows && slash == std::string::npos ? '\\' : '/');
+    }
+    // A drive's root keeps its separator: "C:\".
+    if (platform == Platform::Windows && slash == 2 && path[1] == ':') {
+        return path.substr(0, 3);
+    }
+    return path.substr(0, slash);
 }
 
 } // namespace vireloup

@@ -16,11 +16,7 @@ constexpr std::uint64_t journal_limit = std::uint64_t{256} << 20;
 
 std::string parent_of(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
+    return parent_path(path);
 }
 
 std::unexpected<std::string> refused(const std::string& text)
@@ -118,6 +114,12 @@ std::expected<void, std::string> HoldingFolder::load(std::vector<std::string>& r
             if (auto replayed = replay_log(**log, journal_); !replayed) {
                 return std::unexpected(log_path + ": " + replayed.error());
             }
+        }
+    }
+    // A folder of another system's entries is refused whole, before anything is touched.
+    for (const JournalRecord* record : journal_.in_order()) {
+        if (const auto foreign = foreign_original(record->original, options_.platform)) {
+            return std::unexpected(folder_ + ": refused as a holding folder here: " + *foreign);
         }
     }
     // Every record checked before anything is done on its word.

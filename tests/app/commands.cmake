@@ -27,3 +27,7 @@ vireloup_add_gtest(app_report_opener_test GUI
 vireloup_add_gtest(app_compare_end_to_end_test GUI TIMEOUT 60
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/compare_end_to_end_test.cpp
   LIBS vireloup_window_test_fixture)
+
+vireloup_add_gtest(app_system_fonts_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/system_fonts_test.cpp
+  LIBS vireloup_gui_test_support)

@@ -2,6 +2,7 @@
 // of Reaper's sight and putting them back, through the dialogs' seam.
 #include "fake_dialogs.hpp"
 #include "fault_disk.hpp"
+#include "holding/held_path.hpp"
 
 #include "app/results/holding_actions.hpp"
 #include "app/results/results_model.hpp"
@@ -147,7 +148,9 @@ TEST(HoldingActions, MoveTheUnusedSelectionThenRestoreChosenEntries)
     EXPECT_FALSE(v.exists("plugins/Alpha.clap"));
     EXPECT_FALSE(v.exists("plugins/Gamma.vst3"));
     EXPECT_TRUE(v.exists("plugins/Beta.clap"));
-    EXPECT_TRUE(v.exists("held" + v.root + "/plugins/Gamma.vst3/Contents/g"));
+    // At its original path below the holding folder ("C/..." for a Windows drive).
+    EXPECT_TRUE(
+        v.exists("held/" + *held_relative_path(v.root + "/plugins/Gamma.vst3/Contents/g", host_platform())));
     EXPECT_EQ(v.mark("Alpha"), QStringLiteral("held"));
     EXPECT_EQ(v.mark("Gamma inner"), QStringLiteral("held")) << "its bundle is held";
     EXPECT_EQ(v.mark("Beta"), QString());

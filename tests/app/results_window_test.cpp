@@ -4,9 +4,7 @@
 #include "compare_test_support.hpp"
 #include "window_fixture.hpp"
 
-#if !defined(_WIN32)
 #include "app/results/holding_actions.hpp"
-#endif
 #include "app/results/results_model.hpp"
 #include "app/results/results_window.hpp"
 
@@ -407,7 +405,6 @@ TEST(ResultsView, FormatsOfOnePluginGroupedWithShellsAndFoldersInTheDetails)
               "Not loaded:\n  L2 (Waves)");
 }
 
-#if !defined(_WIN32)
 TEST(ResultsView, TheHoldQuestionNamesThePluginsFiledInFxFolders)
 {
     auto data = std::make_shared<ResultsData>(*sample_data());
@@ -427,7 +424,6 @@ TEST(ResultsView, TheHoldQuestionNamesThePluginsFiledInFxFolders)
               "1 of them are in your FX folders: Alpha (Favorites). Move them too?\n\n"
               "No leaves them where they are.");
 }
-#endif
 
 // ---- The step forms ----
 

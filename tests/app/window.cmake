@@ -28,14 +28,12 @@ vireloup_add_gtest(window_drops_test GUI
 vireloup_add_gtest(results_window_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/results_window_test.cpp
   LIBS vireloup_window_test_fixture)
-if(NOT WIN32)
-  vireloup_add_gtest(holding_actions_test GUI
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/holding_actions_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/holding_qt_dialogs_test.cpp
-            ${PROJECT_SOURCE_DIR}/tests/holding/fault_disk.cpp
-    LIBS vireloup_window_test_fixture)
-  target_include_directories(holding_actions_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/holding)
-endif()
+vireloup_add_gtest(holding_actions_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/holding_actions_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/holding_qt_dialogs_test.cpp
+          ${PROJECT_SOURCE_DIR}/tests/holding/fault_disk.cpp
+  LIBS vireloup_window_test_fixture)
+target_include_directories(holding_actions_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/holding)
 
 # The demo flow run by scripts/test-windows.sh under Wine on a virtual X
 # server (and on Linux for its report): not a CTest test, it takes its files
@@ -51,6 +49,8 @@ if(NOT WIN32)
   target_compile_definitions(window_screenshot_run PRIVATE VIRELOUP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
 endif()
 if(WIN32)
+  # Under Wine it starts as the program does, with no platform options.
+  target_compile_definitions(window_demo_run PRIVATE VIRELOUP_PLAIN_START)
   qt_import_plugins(window_demo_run INCLUDE Qt6::QWindowsIntegrationPlugin Qt6::QJpegPlugin)
 endif()
 vireloup_add_gtest(window_fit_test GUI

@@ -11,7 +11,9 @@
 #include "app/image_support.hpp"
 #include "app/qt_dialogs.hpp"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
@@ -78,6 +80,8 @@ TEST(WindowDemoRun, SavedSessionLoadedAnalyzedAndReported)
     w->services.clock = &clock;
     w->services.read_references = {};
     w.root.show();
+    std::cout << "Default font: " << QApplication::font().family().toStdString() << " (drawn with "
+              << QFontInfo(QApplication::font()).family().toStdString() << ")\n";
     screenshot(shots, QStringLiteral("1-start"), &w.root);
 
     QString loaded;
@@ -97,6 +101,12 @@ TEST(WindowDemoRun, SavedSessionLoadedAnalyzedAndReported)
     screenshot(shots, QStringLiteral("4-step-2"), &w.root);
     w.button("Analyze")->click();
     screenshot(shots, QStringLiteral("7-done"), &w.root);
+    // The results window, with its sizes and dates come in.
+    w->show_results_button->click();
+    ASSERT_NE(w->results_window, nullptr);
+    w->results_window->setGeometry(40, 40, 900, 520);
+    QTest::qWait(2000);
+    screenshot(shots, QStringLiteral("8-results-window"), w->results_window);
 
     EXPECT_EQ(script.steps_left(), 0u);
     EXPECT_TRUE(loaded.startsWith("Session loaded successfully!")) << loaded.toStdString();

@@ -1,14 +1,14 @@
 #include "fault_disk.hpp"
 
 #include "common/text_file_parts.hpp"
+#if defined(_WIN32)
+#include "common/windows_path.hpp"
+#endif
 
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vireloup::testing {
 
@@ -16,16 +16,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The path as the system takes it: on Windows in the "\\?\" form, so that
+// paths past 260 characters are reached too.
+fs::path native(const std::string& path)
+{
+#if defined(_WIN32)
+    return fs::path(system_path(path).value_or(std::wstring()));
+#else
+    return fs::path(path);
+#endif
+}
+
 // Leaves about half of a finished copy: half of a file's bytes, or the later
 // half of a folder's entries (in walk order) gone.
-void cut_in_half(const std::string& path)
+void cut_in_half(const std::string& text)
 {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
+    const fs::path path = native(text);
+    std::error_code error;
+    const auto status = fs::symlink_status(path, error);
+    if (error) {
         return;
     }
-    if (S_ISREG(status.st_mode)) {
-        ::truncate(path.c_str(), status.st_size / 2);
+    if (fs::is_regular_file(status)) {
+        fs::resize_file(path, fs::file_size(path, error) / 2, error);
         return;
     }
     std::vector<fs::path> entries;
@@ -68,16 +81,16 @@ std::expected<void, std::string> FaultDisk::remove_tree(const std::string& path)
     if (!stop_in_remove && remove_error == 0) {
         return changed(real_->remove_tree(path));
     }
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(native(path), error))) {
         // The first entry inside goes, the rest stays.
-        for (const auto& entry : fs::directory_iterator(path)) {
+        for (const auto& entry : fs::directory_iterator(native(path))) {
             std::error_code ignored;
             fs::remove_all(entry.path(), ignored);
             break;
         }
     } else if (stop_in_remove) {
-        ::unlink(path.c_str());
+        fs::remove(native(path), error);
     }
     if (!stop_in_remove) {
         return std::unexpected(text_file_parts::describe(std::exchange(remove_error, 0), path));

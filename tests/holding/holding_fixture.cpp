@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
+#if !defined(_WIN32) // holding_fixture_windows.cpp has the Windows tree
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace vireloup::testing {
 
+#if !defined(_WIN32)
 namespace {
 
 void file(const std::string& path, const std::string& bytes, mode_t mode)
@@ -28,6 +31,7 @@ void set_time(const std::string& path, long seconds, long nanoseconds)
 }
 
 } // namespace
+#endif
 
 void HoldingFixture::SetUp()
 {
@@ -39,6 +43,12 @@ void HoldingFixture::remake()
 {
     std::error_code ignored;
     for (const std::string& folder : {plugins, holding}) {
+#if defined(_WIN32)
+        // The system's own removal: read-only files and paths past 260 characters.
+        if (const auto removed = system_holding_disk()->remove_tree(folder); !removed) {
+            ADD_FAILURE() << removed.error();
+        }
+#else
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
             if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
                 std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
@@ -46,9 +56,12 @@ void HoldingFixture::remake()
             }
         }
         std::filesystem::remove_all(folder, ignored);
+#endif
     }
     make_trees();
 }
+
+#if !defined(_WIN32)
 
 void HoldingFixture::make_trees()
 {
@@ -88,6 +101,7 @@ void HoldingFixture::make_trees()
     before[bundle] = snapshot(bundle);
     before[single] = snapshot(single);
 }
+#endif
 
 HoldingFolder HoldingFixture::open_holding(HoldingDisk& disk, HoldingOptions options)
 {
@@ -107,7 +121,7 @@ std::string HoldingFixture::check_whole(const std::map<std::string, bool>& held)
     std::string problems;
     const auto listed = folder.held();
     for (const auto& [original, should_be_held] : held) {
-        const auto relative = held_relative_path(original, Platform::Linux);
+        const auto relative = held_relative_path(original, host_platform());
         const std::string inside = held_location(holding, *relative);
         const bool is_listed =
             std::ranges::any_of(listed, [&](const JournalRecord& r) { return r.original == original; });
@@ -138,6 +152,7 @@ std::string HoldingFixture::check_whole(const std::map<std::string, bool>& held)
     return problems;
 }
 
+#if !defined(_WIN32)
 TmpfsMount::TmpfsMount(const std::string& folder, int kilobytes) : folder_(folder)
 {
     std::filesystem::create_directories(folder);
@@ -151,5 +166,6 @@ TmpfsMount::~TmpfsMount()
         ::umount2(folder_.c_str(), MNT_DETACH);
     }
 }
+#endif
 
 } // namespace vireloup::testing

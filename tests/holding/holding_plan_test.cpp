@@ -67,6 +67,53 @@ TEST(HeldPath, WithinComparesWholeComponents)
     EXPECT_FALSE(path_is_within("/a", "/a/b"));
 }
 
+TEST(HeldPath, WindowsFormsAsTheSystemReadsThem)
+{
+    constexpr Platform windows = Platform::Windows;
+    EXPECT_TRUE(path_is_within("C:\\VST\\a.dll", "C:\\VST", windows));
+    EXPECT_TRUE(path_is_within("c:/vst/A.dll", "C:\\VST\\", windows)); // both slashes, no case
+    EXPECT_TRUE(path_is_within("C:\\VST", "C:\\", windows));
+    EXPECT_FALSE(path_is_within("C:\\VSTi\\a.dll", "C:\\VST", windows));
+    EXPECT_FALSE(path_is_within("c:/vst/A.dll", "C:\\VST", Platform::Linux));
+    EXPECT_EQ(held_location("D:\\Held", "C/VST/a.dll", windows), "D:\\Held\\C\\VST\\a.dll");
+    EXPECT_EQ(held_location("/mnt/held", "usr/lib/a.so", Platform::Linux), "/mnt/held/usr/lib/a.so");
+    EXPECT_EQ(parent_path("C:\\VST\\a.dll", windows), "C:\\VST");
+    EXPECT_EQ(parent_path("C:\\a.dll", windows), "C:\\");
+    EXPECT_EQ(parent_path("D:/Held/C/a.dll", windows), "D:/Held/C");
+    EXPECT_EQ(parent_path("/usr/a.so", Platform::Linux), "/usr");
+    EXPECT_EQ(parent_path("/a.so", Platform::Linux), "/");
+    EXPECT_EQ(parent_path("a\\b", Platform::Linux), "/");
+}
+
+TEST(HeldPath, AnotherSystemsOriginalsAreNamedAsSuch)
+{
+    struct Case {
+        const char* original;
+        Platform platform;
+        const char* written_on; // nullptr: the platform's own form
+    };
+    for (const Case& c : {
+             Case{"C:\\VST\\a.dll", Platform::Windows, nullptr},
+             Case{"\\\\nas\\audio\\a.dll", Platform::Windows, nullptr},
+             Case{"/usr/lib/vst/a.so", Platform::Windows, "Linux or macOS"},
+             Case{"/usr/lib/vst/a.so", Platform::Linux, nullptr},
+             Case{"/Library/Audio/a.vst3", Platform::MacOS, nullptr},
+             Case{"C:\\VST\\a.dll", Platform::Linux, "Windows"},
+             Case{"c:/VST/a.dll", Platform::MacOS, "Windows"},
+             Case{"\\\\nas\\audio\\a.dll", Platform::Linux, "Windows"},
+         }) {
+        SCOPED_TRACE(c.original);
+        const auto foreign = foreign_original(c.original, c.platform);
+        if (c.written_on == nullptr) {
+            EXPECT_FALSE(foreign) << *foreign;
+        } else {
+            ASSERT_TRUE(foreign);
+            EXPECT_NE(foreign->find(std::string("written on ") + c.written_on), std::string::npos)
+                << *foreign;
+        }
+    }
+}
+
 JournalRecord record(std::string original, MoveDirection direction, MoveStage stage, MoveMethod method)
 {
     JournalRecord r;

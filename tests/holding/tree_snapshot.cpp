@@ -1,14 +1,17 @@
 #include "tree_snapshot.hpp"
 
+#if !defined(_WIN32) // tree_snapshot_windows.cpp has the Windows walk
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace vireloup::testing {
 
+#if !defined(_WIN32)
 namespace {
 
 void add(const std::string& path, const std::string& relative, std::map<std::string, EntryFacts>& facts)
@@ -58,6 +61,7 @@ std::map<std::string, EntryFacts> snapshot(const std::string& path)
     add(path, "", facts);
     return facts;
 }
+#endif
 
 std::string tree_differences(const std::map<std::string, EntryFacts>& expected,
                              const std::map<std::string, EntryFacts>& actual)

@@ -4,8 +4,5 @@ target_sources(vireloup_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/results_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/holding_actions.cpp
 )
-# The holding folder's actions: its disk side is POSIX only so far.
-if(NOT WIN32)
-  target_sources(vireloup_gui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/holding_actions.cpp)
-endif()

@@ -61,9 +61,7 @@ void RPPPluginExtractorApp::open_results_view()
     view_services.measure = services.measure_results;
     view_services.read_references = services.read_references;
     results_window = new ResultsWindow(last_results, std::move(view_services), root);
-#if !defined(_WIN32)
     new HoldingActions(*results_window, results_window->dialogs(), services.settings_file);
-#endif
     results_window->show();
 }
 
