@@ -100,6 +100,16 @@ std::expected<windows_tree::Node, std::string> node_there(const Place& place)
     return **node;
 }
 
+// The node at a path, or nothing when nothing is there.
+std::expected<std::optional<windows_tree::Node>, std::string> node_of(const std::string& path)
+{
+    auto place = place_of(path);
+    if (!place) {
+        return std::unexpected(place.error());
+    }
+    return windows_tree::node_at(*place);
+}
+
 std::expected<std::uint64_t, std::string> volume_of(const std::string& path)
 {
     auto place = place_of(path);
@@ -181,11 +191,7 @@ public:
 
     std::expected<std::optional<EntryIdentity>, std::string> identity(const std::string& path) override
     {
-        auto place = place_of(path);
-        if (!place) {
-            return std::unexpected(place.error());
-        }
-        auto node = windows_tree::node_at(*place);
+        auto node = node_of(path);
         if (!node) {
             return std::unexpected(node.error());
         }
@@ -306,11 +312,7 @@ public:
                 return {};
             }
             const std::string step = path.substr(0, at);
-            auto place = place_of(step);
-            if (!place) {
-                return std::unexpected(place.error());
-            }
-            auto node = windows_tree::node_at(*place);
+            auto node = node_of(step);
             if (!node) {
                 return std::unexpected(node.error());
             }

@@ -236,7 +236,9 @@ TEST(HoldingActions, ANamesModeRowInsideABundleMovesTheWholeBundleSizeUnknownIsN
     EXPECT_EQ(boxes[0].text, QStringLiteral("Move 2 plug-ins to the holding folder\n") + folder +
                                  QStringLiteral("?\n\nNo chooses another folder."));
     EXPECT_FALSE(v.exists("plugins/Gamma.vst3"));
-    EXPECT_TRUE(v.exists("held" + v.root + "/plugins/Gamma.vst3/Contents/g")) << "moved whole";
+    const auto held = held_relative_path(v.root + "/plugins/Gamma.vst3/Contents/g", host_platform());
+    ASSERT_TRUE(held) << held.error();
+    EXPECT_TRUE(v.exists("held/" + *held)) << "moved whole";
     EXPECT_EQ(v.mark("Gamma"), QStringLiteral("held"));
     EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral("Moved 2 plug-ins to ")))
         << boxes[1].text.toStdString();
@@ -245,7 +247,9 @@ TEST(HoldingActions, ANamesModeRowInsideABundleMovesTheWholeBundleSizeUnknownIsN
 TEST(HoldingActions, AFolderReaperScansIsRefusedAndNeverRemembered)
 {
     HoldingView v;
-    std::filesystem::create_directory_symlink(v.root + "/plugins", v.root + "/link");
+    // Where links can be made (not under Wine): a folder reached through one.
+    std::error_code no_link;
+    std::filesystem::create_directory_symlink(v.root + "/plugins", v.root + "/link", no_link);
     std::filesystem::create_directories(v.root + "/vst-path");
     std::ofstream(v.root + "/a-file") << "x";
     const QString remembered = v.path("remembered");
@@ -255,15 +259,17 @@ TEST(HoldingActions, AFolderReaperScansIsRefusedAndNeverRemembered)
         std::string folder;
         QString says;
     };
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {"plugins/held",
          v.path("plugins/held") + QStringLiteral(" lies inside ") + v.path("plugins") +
              QStringLiteral(", a folder Reaper's plug-in scan reads (the folder of a plug-in): "
                             "choose a folder outside every plug-in folder.")},
-        {"link/held", QStringLiteral(" (as ") + v.path("link") + QStringLiteral(")")},
         {"vst-path/x/held", QStringLiteral("(a plug-in path in Reaper's reaper.ini)")},
         {"listed/sub/held", QStringLiteral("(a plug-in folder of the analysis)")},
     };
+    if (!no_link) {
+        cases.push_back({"link/held", QStringLiteral(" (as ") + v.path("link") + QStringLiteral(")")});
+    }
     for (const Case& c : cases) {
         v.dialogs.clear_calls();
         v.select({"Alpha", "Gamma"});
