@@ -285,8 +285,12 @@ int hold_entries(const HoldOptions& options)
     all_done = none_stuck(*holding) && all_done;
     progress.clear();
     errno = 0;
-    std::cout << "Moved " << held << " of " << entries.size() << " plug-in entries to " << folder
-              << (scanned.reaper_paths_read
+    std::cout << "Moved " << held << " of " << entries.size() << " plug-in entries to " << folder;
+    if (held == 0) {
+        std::cout << ".\n"; // nothing was moved: nothing to put back
+        return finish_standard_output() && all_done ? exit_ok : exit_failure;
+    }
+    std::cout << (scanned.reaper_paths_read
                       ? ". Reaper no longer finds them at its next plug-in scan; "
                       : ", out of the plug-in folders they were in. Reaper's own plug-in paths (its "
                         "reaper.ini) were not read: check that they do not include this folder; ")

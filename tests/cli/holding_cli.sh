@@ -114,6 +114,10 @@ refusals)
   [ -d plugins/Synth.vst3 ] || fail "the rest did not go on"
   run 1 restore held plugins/Nothing.clap
   err_has "$work/plugins/Nothing.clap: not in this holding folder"
+  # Nothing moved: no word of putting anything back.
+  run 1 hold --to held plugins/Nothing.clap
+  err_has "$work/plugins/Nothing.clap: nothing there to hold"
+  [ "$(cat out.txt)" = "Moved 0 of 1 plug-in entries to $work/held." ] || fail "moving nothing says: $(cat out.txt)"
   run 1 held nowhere
   echo 'not json' >held/vireloup-holding.json
   run 1 held held
