@@ -2,6 +2,7 @@
 
 #include "app/command_guard.hpp"
 #include "app/window_style.hpp"
+#include "daw/daw_project.hpp"
 
 #include <QFuture>
 #include <QProgressBar>
@@ -9,10 +10,14 @@
 #include <exception>
 #include <optional>
 #include <stop_token>
+#include <string_view>
 
 namespace vireloup::app {
 
 namespace {
+
+constexpr std::string_view other_daw_needs_files_mode =
+    "A project of another DAW: it is read with \"Identify plug-ins by their files (more accurate)\" on";
 
 // Whatever way a run ends, the reads it queued and that have not begun are
 // called off (they return at once without reading). A failure that escapes
@@ -90,6 +95,11 @@ void RPPPluginExtractorApp::analyze_rpp_files()
                                         run = run_end.token()](std::stop_token stop) -> ProjectRead {
                 if (stop.stop_requested() || run.stop_requested()) {
                     return {std::unexpected(std::string("stopped")), std::nullopt};
+                }
+                if (!keep_references && daw_project_format(path)) {
+                    // Only the files mode reads them: read as Reaper's text
+                    // they would seem to use no plug-in at all.
+                    return {std::unexpected(std::string(other_daw_needs_files_mode)), std::nullopt};
                 }
                 return keep_references ? both_reader(path) : ProjectRead{reader(path), std::nullopt};
             }));

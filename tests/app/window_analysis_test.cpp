@@ -210,6 +210,18 @@ TEST(AnalysisRun, ProjectsOfOtherDawsAreReadWithTheBoxOnAndNamedWhenUnreadable)
         ElementsAre(Box{DialogKind::Error, "Error",
                         "Error reading junk.als:\nNot an Ableton Live set: neither gzip-compressed nor XML"},
                     Box{DialogKind::Warning, "Warning", "1 file(s) could not be analyzed"}));
+
+    // With the box off the set is not taken for one without plug-ins: it is
+    // named, as a project that could not be read.
+    Window off(WindowOptions{}.with_real_reader());
+    add_projects(off, {set});
+    off->next_button->click();
+    EXPECT_TRUE(results(*off).empty());
+    EXPECT_THAT(off.dialogs.boxes(),
+                ElementsAre(Box{DialogKind::Error, "Error",
+                                "Error reading Song.als:\nA project of another DAW: it is read with "
+                                "\"Identify plug-ins by their files (more accurate)\" on"},
+                            Box{DialogKind::Warning, "Warning", "1 file(s) could not be analyzed"}));
 }
 
 TEST(AnalysisRun, EmptyListIsRefused)
