@@ -400,7 +400,8 @@ public:
         int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         const bool made = fd >= 0;
         if (fd < 0 && errno == EEXIST) {
-            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+            // Never waits on a FIFO put in its place: the check below refuses it.
+            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         }
         Descriptor file(fd);
         if (file.get() < 0) {

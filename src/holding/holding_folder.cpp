@@ -116,6 +116,23 @@ std::expected<void, std::string> HoldingFolder::load(std::vector<std::string>& r
             }
         }
     }
+    // The log folded into a new journal, so that the next opening reads one
+    // file, and before any recovery appends to it: a last line cut by a stop
+    // must not run into the next one.
+    const auto fold_log = [&]() -> std::expected<void, std::string> {
+        if (auto written = disk_->write_journal(journal_path, journal_text(journal_)); !written) {
+            return std::unexpected(written.error());
+        }
+        if (auto removed = disk_->remove_journal(log_path); !removed) {
+            return std::unexpected(removed.error());
+        }
+        return {};
+    };
+    if (logged) {
+        if (auto folded = fold_log(); !folded) {
+            return folded;
+        }
+    }
     // A folder of another system's entries is refused whole, before anything is touched.
     for (const JournalRecord* record : journal_.in_order()) {
         if (const auto foreign = foreign_original(record->original, options_.platform)) {
@@ -149,14 +166,9 @@ std::expected<void, std::string> HoldingFolder::load(std::vector<std::string>& r
         recovered.push_back(shown(original) + ": was " + was + ", " +
                             (settled ? "now " + became : "left " + became + ": " + settled.error()));
     }
-    // The log folded into a new journal, so that the next opening reads one file.
-    if (logged) {
-        if (auto written = disk_->write_journal(journal_path, journal_text(journal_)); !written) {
-            return std::unexpected(written.error());
-        }
-        if (auto removed = disk_->remove_journal(log_path); !removed) {
-            return std::unexpected(removed.error());
-        }
+    // What the recovery appended, folded in too.
+    if (!in_flight.empty() && disk_->exists(log_path)) {
+        return fold_log();
     }
     return {};
 }
@@ -851,6 +863,10 @@ std::expected<void, std::string> HoldingFolder::recover(const std::string& origi
                            shown(move.destination));
         }
         if (!partial_there) {
+            if (destination_there && record.identity && identity_at(move.destination) == record.identity) {
+                // The rename happened; what is at the source now came later.
+                return finished();
+            }
             return undo(move);
         }
         return dropped("");
@@ -912,10 +928,28 @@ std::expected<void, std::string> HoldingFolder::recover(const std::string& origi
         if (auto placed = placed_again(); !placed) {
             return placed;
         }
-        // What is left of the source goes only once the copy is seen whole.
+        // What is left of the source goes only once the copy is seen whole,
+        // and only if it is what was copied, not one put there since: the
+        // same file (all of its identity: a new file may get a freed inode's
+        // number), or the same folder (whose size and time change as its
+        // contents go).
         if (!copy_whole(move.destination)) {
             return refused("the copy at " + shown(move.destination) + " is not the entry any more; " +
                            shown(move.source) + " is left as it is");
+        }
+        if (source_there && record.identity) {
+            const auto now = identity_at(move.source);
+            const bool same =
+                now && (now->kind == EntryIdentity::Kind::folder
+                            ? now->device == record.identity->device &&
+                                  now->inode == record.identity->inode && now->kind == record.identity->kind
+                            : *now == *record.identity);
+            if (!same) {
+                return refused("what is at " + shown(move.source) +
+                               " is not the entry that was copied (put there since?); it is left as it "
+                               "is, and the copy stays at " +
+                               shown(move.destination));
+            }
         }
         return remove_source();
     case MoveStage::refilling:

@@ -530,5 +530,94 @@ TEST_F(HoldingTrustTest, JournalsOfTheFirstVersionCarryOn)
     EXPECT_EQ(read_bytes(root + "/copies/Verb.vst3/Contents/verb.so"), "verb\n");
 }
 
+// What is at an original path after a stop may have come later (a plug-in
+// installed again): recovery finishes what it proves, and never removes what
+// it did not move.
+TEST_F(HoldingTrustTest, RecoveryNeverTakesWhatCameAfterAStop)
+{
+    const struct {
+        bool copy;
+        const char* step;
+        bool held_after; // the record settles as held; else it is stuck
+    } cases[] = {
+        {false, "renamed", true},  // renamed, not yet said so; then installed again
+        {true, "removing", false}, // the copy whole, the original about to go; replaced
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        remake();
+        {
+            FaultDisk disk;
+            disk.force_copy = c.copy;
+            HoldingOptions options;
+            const std::string stop_at = c.step;
+            options.after_step = [&stop_at](std::string_view name) {
+                if (name == stop_at) {
+                    throw Stopped{};
+                }
+            };
+            bool stopped = false;
+            try {
+                HoldingFolder folder = open_holding(disk, options);
+                (void)folder.hold(single);
+            } catch (const Stopped&) {
+                stopped = true;
+            }
+            ASSERT_TRUE(stopped);
+        }
+        // A new version at the original path, a new file.
+        fs::remove(single);
+        write_bytes(single, "a new version");
+        FaultDisk disk;
+        HoldingFolder folder = open_holding(disk);
+        EXPECT_EQ(read_bytes(single), "a new version");
+        EXPECT_TRUE(fs::exists(held_at(holding, single))) << "the copy or the moved entry stays";
+        const auto held = folder.held();
+        EXPECT_EQ(held.size() == 1, c.held_after);
+        EXPECT_EQ(folder.stuck().size() == 1, !c.held_after);
+    }
+}
+
+// A line of the log cut by a stop, then a recovery that appends and is
+// stopped too: the folder still opens.
+TEST_F(HoldingTrustTest, ACutLogLineAndASecondStopStillOpen)
+{
+    {
+        FaultDisk disk;
+        disk.force_copy = true;
+        HoldingOptions options;
+        options.after_step = [](std::string_view name) {
+            if (name == "verified") {
+                throw Stopped{};
+            }
+        };
+        EXPECT_THROW(
+            {
+                HoldingFolder folder = open_holding(disk, options);
+                (void)folder.hold(bundle);
+            },
+            Stopped);
+    }
+    const std::string log = holding + "/" + std::string(journal_log_name);
+    ASSERT_TRUE(fs::exists(log));
+    {
+        std::ofstream cut(log, std::ios::app | std::ios::binary);
+        cut << "{\"original\": \"/cut"; // no line end: the stop came in the write
+    }
+    {
+        FaultDisk disk;
+        HoldingOptions options;
+        options.after_step = [](std::string_view) { throw Stopped{}; }; // the recovery's first step
+        EXPECT_THROW((void)open_holding(disk, options), Stopped);
+    }
+    FaultDisk disk;
+    recovered.clear();
+    EXPECT_NO_THROW({
+        HoldingFolder folder = open_holding(disk);
+        EXPECT_TRUE(folder.stuck().empty());
+    });
+    EXPECT_EQ(check_whole({{bundle, false}}), "");
+}
+
 } // namespace
 } // namespace vireloup::testing
