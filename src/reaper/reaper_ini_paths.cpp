@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <unordered_set>
 
 namespace vireloup {
 
@@ -59,8 +60,9 @@ std::vector<std::string> reaper_ini_plugin_paths(std::string_view text, Platform
                                                  const std::string& home)
 {
     std::vector<std::string> paths;
+    std::unordered_set<std::string> seen;
     std::size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size() && paths.size() < max_reaper_ini_paths) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) {
             end = text.size();
@@ -86,7 +88,7 @@ std::vector<std::string> reaper_ini_plugin_paths(std::string_view text, Platform
                 path = home + std::string(part.substr(1));
             }
             if (!is_absolute_on(path, platform) || path.find('\0') != std::string::npos ||
-                std::ranges::find(paths, path) != paths.end()) {
+                paths.size() == max_reaper_ini_paths || !seen.insert(path).second) {
                 continue;
             }
             paths.push_back(std::move(path));

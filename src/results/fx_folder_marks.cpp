@@ -32,9 +32,14 @@ std::string name_of(std::string_view item)
     return parts.name ? to_lower_full(*parts.name) : std::string();
 }
 
+// More FX folders than any user files one plug-in in are not kept: a
+// crafted file cannot make the marking slow.
+constexpr std::size_t max_folders_per_row = 64;
+
 void add_folder(ResultRow& row, const std::string& folder)
 {
-    if (std::ranges::find(row.fx_folders, folder) == row.fx_folders.end()) {
+    if (row.fx_folders.size() < max_folders_per_row &&
+        std::ranges::find(row.fx_folders, folder) == row.fx_folders.end()) {
         row.fx_folders.push_back(folder);
     }
 }

@@ -304,6 +304,16 @@ TEST(ReaperIniPaths, PluginPathKeysReadOthersPassedOver)
               std::vector<std::string>{"\\\\nas\\vst"});
     EXPECT_TRUE(
         reaper_ini_plugin_paths(std::string(1000, ';') + "\n=\n[\nvstpath", Platform::Linux, "/h").empty());
+
+    // A crafted file of many paths: each once, and no more than the bound.
+    std::string many = "vstpath=";
+    for (int i = 0; i < 50'000; ++i) {
+        many += "/p" + std::to_string(i % 10'000) + ";";
+    }
+    const auto paths = reaper_ini_plugin_paths(many, Platform::Linux, "");
+    ASSERT_EQ(paths.size(), max_reaper_ini_paths);
+    EXPECT_EQ(paths.front(), "/p0");
+    EXPECT_EQ(paths.back(), "/p" + std::to_string(max_reaper_ini_paths - 1));
 }
 
 TEST(ReaperIniPaths, ReadBoundedFromRegularFilesOnly)

@@ -120,6 +120,16 @@ TEST(FxFolderMarks, ByFileNameCacheKeyPathOrPluginName)
     EXPECT_EQ(filed_text(rows, filed),
               "Pro-Q 3 (EQ), WaveShell-VST 14.0_x64 (Favorites, Reverbs), Pro-Q 3 (Favorites)");
     EXPECT_EQ(filed_text(rows, filed, 1), "Pro-Q 3 (EQ) and 2 more");
+
+    // A file that files one plug-in in many thousand folders: the first few
+    // dozen are kept.
+    std::vector<FxFolderItem> many;
+    for (int i = 0; i < 20'000; ++i) {
+        many.push_back({"Folder " + std::to_string(i), "Serum_x64.dll"});
+    }
+    mark_fx_folders(rows, many);
+    EXPECT_EQ(rows[2].fx_folders.size(), 64u);
+    EXPECT_EQ(rows[2].fx_folders.front(), "Synths");
 }
 
 } // namespace

@@ -244,16 +244,28 @@ void ResultsModel::set_vendors(const std::vector<std::pair<std::size_t, std::str
 
 void ResultsModel::mark_row(std::size_t at, const QString& mark)
 {
-    if (at >= rows_.size()) {
-        return;
+    mark_rows(std::span<const std::size_t>(&at, 1), mark);
+}
+
+void ResultsModel::mark_rows(std::span<const std::size_t> row_indices, const QString& mark)
+{
+    // One refilter or one change for them all, however many they are.
+    bool shown_changes = false;
+    bool changed = false;
+    for (const std::size_t at : row_indices) {
+        if (at >= rows_.size() || marks_[at] == mark) {
+            continue;
+        }
+        shown_changes =
+            shown_changes || (!only_mark_.isEmpty() && (marks_[at] == only_mark_) != (mark == only_mark_));
+        marks_[at] = mark;
+        changed = true;
     }
-    const bool shown_changes = !only_mark_.isEmpty() && (marks_[at] == only_mark_) != (mark == only_mark_);
-    marks_[at] = mark;
     if (shown_changes) {
         refilter();
-        return;
+    } else if (changed) {
+        changed_rows(static_cast<int>(RowColumn::Status));
     }
-    changed_rows(static_cast<int>(RowColumn::Status));
 }
 
 void ResultsModel::show_marked_only(const QString& mark)

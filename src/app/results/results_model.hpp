@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,7 @@ public:
     // A word shown after a row's status ("held", "restored"...), for the
     // actions that change what is on disk; "" removes it.
     void mark_row(std::size_t row_index, const QString& mark);
+    void mark_rows(std::span<const std::size_t> row_indices, const QString& mark);
     [[nodiscard]] QString mark(std::size_t row_index) const;
     // Shows only the rows marked so (besides the filter); "" shows all.
     void show_marked_only(const QString& mark);

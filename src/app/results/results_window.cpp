@@ -483,9 +483,7 @@ void ResultsWindow::set_stale(bool stale)
 
 void ResultsWindow::mark_rows(const std::vector<std::size_t>& row_indices, const QString& mark)
 {
-    for (const std::size_t at : row_indices) {
-        model_->mark_row(at, mark);
-    }
+    model_->mark_rows(row_indices, mark);
 }
 
 void ResultsWindow::open_containing_folder()
