@@ -115,6 +115,9 @@ std::string set_text(std::string_view bytes, std::string& text)
     if (first == std::string_view::npos || rest[first] != '<') {
         return "Not an Ableton Live set: neither gzip-compressed nor XML";
     }
+    if (bytes.size() > decompressed_size_limit) {
+        return too_large_decompressed(decompressed_size_limit);
+    }
     text.assign(bytes);
     return {};
 }

@@ -104,12 +104,12 @@ std::string read_studio_one_song(std::string_view file_bytes, std::vector<FxRefe
     if (!archive->has_entry("metainfo.xml") && !archive->has_entry("Song/song.xml")) {
         return "Not a Studio One song: the ZIP archive holds neither metainfo.xml nor Song/song.xml";
     }
-    std::vector<std::string> device_files;
-    const auto listed = archive->for_each_name(
-        [&device_files](std::string_view name) {
+    std::vector<std::pair<std::string, ZipArchive::EntryAt>> device_files;
+    const auto listed = archive->for_each_entry(
+        [&device_files](std::string_view name, ZipArchive::EntryAt at) {
             if (name.starts_with("Devices/") && name.ends_with(".xml") &&
                 name.find('/', 8) == std::string_view::npos) {
-                device_files.emplace_back(name);
+                device_files.emplace_back(name, at);
             }
             return true;
         },
@@ -118,9 +118,9 @@ std::string read_studio_one_song(std::string_view file_bytes, std::vector<FxRefe
         return error;
     }
     std::size_t budget = decompressed_size_limit;
-    for (const std::string& name : device_files) {
+    for (const auto& [name, at] : device_files) {
         std::string text;
-        if (!archive->read(name, budget, text, error)) {
+        if (!archive->read_at(at, name, budget, text, error)) {
             return error;
         }
         budget -= text.size();

@@ -12,10 +12,16 @@ namespace vireloup {
 // Live sets with racks in racks stay below 100).
 inline constexpr std::size_t xml_depth_limit = 1024;
 
+// The most elements a project's XML may have: 16 million. The parsed tree
+// takes several times the text's size, so a small file that inflates to
+// hundreds of MB of tiny elements is refused before it is parsed.
+inline constexpr std::size_t xml_element_limit = std::size_t{16} << 20;
+
 // Parses `text` in place into `document` (pugixml: element names are taken
 // as written, so an undeclared prefix or a name holding "::" is no error),
 // or says why the text is no well-formed XML, with the byte where it stops
-// being one, in `error` (false). `text` must outlive the document.
+// being one, in `error` (false), as when it holds more than
+// xml_element_limit elements. `text` must outlive the document.
 bool parse_xml_in_place(pugi::xml_document& document, std::string& text, std::string& error);
 
 // Visits every element below `root` in document order, without recursion:

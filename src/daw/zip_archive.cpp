@@ -116,6 +116,12 @@ std::unique_ptr<ZipArchive> ZipArchive::open(std::string_view bytes, std::string
 
 bool ZipArchive::for_each_name(const std::function<bool(std::string_view)>& visit, std::string& error)
 {
+    return for_each_entry([&visit](std::string_view name, EntryAt) { return visit(name); }, error);
+}
+
+bool ZipArchive::for_each_entry(const std::function<bool(std::string_view, EntryAt)>& visit,
+                                std::string& error)
+{
     const auto fail = [&error](std::string reason) {
         error = std::move(reason);
         return false;
@@ -133,7 +139,11 @@ bool ZipArchive::for_each_name(const std::function<bool(std::string_view)>& visi
             return fail(damaged_directory);
         }
         name.assign(buffer, std::min<std::size_t>(info.size_filename, sizeof buffer));
-        if (!visit(name)) {
+        unz64_file_pos position{};
+        if (unzGetFilePos64(state_->zip, &position) != UNZ_OK) {
+            return fail(damaged_directory);
+        }
+        if (!visit(name, {position.pos_in_zip_directory, position.num_of_file})) {
             return true;
         }
         result = unzGoToNextFile(state_->zip);
@@ -161,6 +171,28 @@ bool ZipArchive::read(std::string_view name, std::size_t limit, std::string& out
     if (unzLocateFile(state_->zip, terminated.c_str(), 1) != UNZ_OK) {
         return fail("The ZIP archive holds no " + quoted);
     }
+    return read_current(quoted, limit, out, error);
+}
+
+bool ZipArchive::read_at(EntryAt at, std::string_view name, std::size_t limit, std::string& out,
+                         std::string& error)
+{
+    const std::string quoted = "\"" + std::string(name) + "\"";
+    unz64_file_pos position{at.directory_offset, at.number};
+    if (unzGoToFilePos64(state_->zip, &position) != UNZ_OK) {
+        error = "Damaged ZIP archive: " + quoted + " is not found again";
+        return false;
+    }
+    return read_current(quoted, limit, out, error);
+}
+
+bool ZipArchive::read_current(const std::string& quoted, std::size_t limit, std::string& out,
+                              std::string& error)
+{
+    const auto fail = [&error](std::string reason) {
+        error = std::move(reason);
+        return false;
+    };
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(state_->zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
         return fail(damaged_directory);

@@ -3,6 +3,7 @@
 #include "daw/bounded_inflate.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,16 +34,32 @@ public:
     // damaged or too long.
     bool for_each_name(const std::function<bool(std::string_view name)>& visit, std::string& error);
 
+    // Where an entry's record lies in the directory, as for_each_entry gives it.
+    struct EntryAt {
+        std::uint64_t directory_offset = 0;
+        std::uint64_t number = 0;
+    };
+    // As for_each_name, with where each entry lies, so that read_at() need
+    // not search the directory again (which would make reading every entry
+    // cost the square of their number).
+    bool for_each_entry(const std::function<bool(std::string_view name, EntryAt at)>& visit,
+                        std::string& error);
+
     // The contents of the entry named exactly `name` into `out`,
     // decompressed within `limit`; false with the reason in `error` (a
     // missing entry, encryption, another method, damage, the limit).
     bool read(std::string_view name, std::size_t limit, std::string& out, std::string& error);
+    // The same for the entry `at` (named `name` in messages).
+    bool read_at(EntryAt at, std::string_view name, std::size_t limit, std::string& out, std::string& error);
     bool has_entry(std::string_view name);
 
     struct State;
     explicit ZipArchive(std::unique_ptr<State> state);
 
 private:
+    // The entry minizip stands on, read as read() says.
+    bool read_current(const std::string& quoted, std::size_t limit, std::string& out, std::string& error);
+
     std::unique_ptr<State> state_;
 };
 

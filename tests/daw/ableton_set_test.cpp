@@ -4,6 +4,7 @@
 
 #include "daw/ableton_set.hpp"
 #include "daw/bounded_inflate.hpp"
+#include "daw/xml_document.hpp"
 #include "daw_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,20 @@ TEST(AbletonSet, DecompressionStopsAtItsLimit)
         << error;
     EXPECT_EQ(out.size(), std::size_t{1} << 20);
     EXPECT_EQ(decompressed_size_limit, std::size_t{512} << 20);
+}
+
+TEST(AbletonSet, TinyElementsByTheMillionAreRefusedBeforeTheyAreParsed)
+{
+    // 130 KB of gzip that inflates to millions of "<a/>": the parsed tree
+    // would take many times the text.
+    std::string elements = "<Ableton MinorVersion=\"11.0_433\">";
+    for (std::size_t i = 0; i < xml_element_limit; ++i) {
+        elements += "<a/>";
+    }
+    elements += "</Ableton>";
+    const auto read = read_ableton_set_references(gzip(elements));
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().find("more than 16777216 elements"), std::string::npos) << read.error();
 }
 
 } // namespace
