@@ -576,6 +576,11 @@ Entries PluginMatcher::Rules::by_format_ids(const FxReference& reference) const
             return lookup(au_by_name_, ascii_lower(reference.file->substr(colon + 2)));
         }
     }
+    // Another DAW may name an Audio Unit and nothing else (Studio One).
+    if (reference.tag == "AU" && !reference.file && reference.format != ProjectFormat::Reaper &&
+        reference.name) {
+        return lookup(au_by_name_, ascii_lower(*reference.name));
+    }
     return {};
 }
 

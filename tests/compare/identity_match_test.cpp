@@ -427,6 +427,7 @@ TEST(MatchPluginUsage, OtherDawsReferencesTakeTheSameRulesByTheirStandard)
         installed(PluginFormat::Clap, "Surge XT.clap"),
         installed(PluginFormat::Vst2, "Sylenth1.dll"),
         installed(PluginFormat::Vst3, "Sylenth1.vst3"),
+        installed(PluginFormat::Au, "ValhallaRoom.component"),
     };
     const auto fl = ProjectFormat::FlStudio;
     const auto cubase = ProjectFormat::Cubase;
@@ -504,6 +505,16 @@ TEST(MatchPluginUsage, OtherDawsReferencesTakeTheSameRulesByTheirStandard)
          {},
          MatchRule::Name,
          {"Superior Drummer 3", "vst2", "1396978529", {{"song", {0}}}}},
+        {"an Audio Unit named and nothing else (Studio One)",
+         [] {
+             FxReference reference =
+                 foreign(ProjectFormat::StudioOne, PluginStandard::AudioUnit, "ValhallaRoom");
+             reference.tag = "AU";
+             return reference;
+         }(),
+         {"ValhallaRoom.component"},
+         MatchRule::Identifier,
+         {}},
         {"missing, named with its vendor",
          [] {
              FxReference reference = foreign(fl, vst2, "Gone", "D:\\VST\\Gone.dll", "42");
