@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -41,7 +42,15 @@ EntryIdentity identity_of(const struct stat& status)
 #else
     const timespec modified = status.st_mtim;
 #endif
-    identity.modified_ns = static_cast<std::int64_t>(modified.tv_sec) * 1'000'000'000 + modified.tv_nsec;
+    // Saturated far beyond any real time (year 2262), as a crafted time may be.
+    std::int64_t nanoseconds = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(modified.tv_sec), std::int64_t{1'000'000'000},
+                               &nanoseconds) ||
+        __builtin_add_overflow(nanoseconds, static_cast<std::int64_t>(modified.tv_nsec), &nanoseconds)) {
+        nanoseconds = modified.tv_sec < 0 ? std::numeric_limits<std::int64_t>::min()
+                                          : std::numeric_limits<std::int64_t>::max();
+    }
+    identity.modified_ns = nanoseconds;
     identity.kind = S_ISREG(status.st_mode)   ? EntryIdentity::Kind::file
                     : S_ISDIR(status.st_mode) ? EntryIdentity::Kind::folder
                     : S_ISLNK(status.st_mode) ? EntryIdentity::Kind::link

@@ -6,6 +6,7 @@
 #include "holding/windows_tree.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace vireloup {
@@ -206,7 +207,12 @@ public:
         // 100-nanosecond steps since 1601 to nanoseconds since 1970.
         const std::int64_t ticks = static_cast<std::int64_t>(
             (std::uint64_t{found.written.dwHighDateTime} << 32) | found.written.dwLowDateTime);
-        identity.modified_ns = (ticks - 116'444'736'000'000'000) * 100;
+        // Saturated far beyond any real time, as a crafted time may be.
+        std::int64_t nanoseconds = 0;
+        if (__builtin_mul_overflow(ticks - 116'444'736'000'000'000, std::int64_t{100}, &nanoseconds)) {
+            nanoseconds = std::numeric_limits<std::int64_t>::max();
+        }
+        identity.modified_ns = nanoseconds;
         identity.kind = found.is_link()     ? EntryIdentity::Kind::link
                         : found.is_folder() ? EntryIdentity::Kind::folder
                                             : EntryIdentity::Kind::file;

@@ -222,6 +222,9 @@ std::expected<void, std::string> HoldingFolder::append(const std::vector<const M
     if (moves.empty()) {
         return {};
     }
+    if (broken_) {
+        return std::unexpected(std::string("the journal could not be written, so nothing more is moved"));
+    }
     std::string text;
     for (const Move* move : moves) {
         const JournalRecord* record = journal_.find(move->original);
