@@ -79,6 +79,7 @@ std::expected<void, std::string> RPPPluginExtractorApp::use_resource_folder(cons
     }
     open_settings(services.settings_file)->setValue(resource_folder_key, QString::fromStdString(folder));
     update_resource_folder_row();
+    update_results_offer(); // results read with another folder's cache are an earlier run's
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "app/dialog_folders.hpp"
 #include "app/file_types.hpp"
 #include "app/path_display.hpp"
+#include "app/results/results_window.hpp"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -243,6 +244,25 @@ TEST(SessionReaperFolder, KeptWithTheBoxOnAndTakenBackOnLoad)
     other.dialogs.answer_open_file(lib.path("sessions/off.vrl"));
     other->load_saved_session();
     EXPECT_EQ(other->resource_folder(), other_reaper.toStdString());
+}
+
+TEST(SessionReaperFolder, ResultsReadWithAnotherFoldersCacheAreAnEarlierRuns)
+{
+    Library lib;
+    const QString other_reaper = lib.path("other/REAPER");
+    make_files(other_reaper, {"reaper-vstplugins64.ini"});
+    Window w(lib.options());
+    w->set_match_by_files(true);
+    ASSERT_TRUE(w->use_resource_folder(lib.path("REAPER").toStdString()));
+    w->rpp_files = {"/p/a.rpp"};
+    w->switch_to_step2();
+    w->keep_results(std::make_shared<ResultsData>());
+    EXPECT_TRUE(w->show_results_button->isVisibleTo(&w.root));
+
+    ASSERT_TRUE(w->use_resource_folder(other_reaper.toStdString()));
+    EXPECT_FALSE(w->show_results_button->isVisibleTo(&w.root)) << "another cache names other files";
+    ASSERT_TRUE(w->use_resource_folder(lib.path("REAPER").toStdString()));
+    EXPECT_TRUE(w->show_results_button->isVisibleTo(&w.root));
 }
 
 TEST(SessionReaperFolder, FolderThatIsNoReaperFolderHereIsNamedAndTheOneInUseStays)

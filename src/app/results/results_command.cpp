@@ -10,7 +10,8 @@ namespace {
 
 RunLists lists_of(const RPPPluginExtractorApp& app)
 {
-    return {app.rpp_files, app.plugin_folders, app.match_by_files};
+    return {app.rpp_files, app.plugin_folders, app.match_by_files,
+            app.match_by_files ? app.chosen_resource_folder() : std::string()};
 }
 
 } // namespace

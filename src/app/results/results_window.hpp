@@ -57,6 +57,7 @@ struct RunLists {
     std::vector<std::string> projects;
     std::vector<std::string> folders;
     bool by_files = false;
+    std::string resource_folder; // the one chosen, by files only: its cache named the files
     friend bool operator==(const RunLists&, const RunLists&) = default;
 };
 
