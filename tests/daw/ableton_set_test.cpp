@@ -4,7 +4,6 @@
 
 #include "daw/ableton_set.hpp"
 #include "daw/bounded_inflate.hpp"
-#include "daw/xml_document.hpp"
 #include "daw_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -247,8 +246,9 @@ TEST(AbletonSet, TinyElementsByTheMillionAreRefusedBeforeTheyAreParsed)
 {
     // 130 KB of gzip that inflates to millions of "<a/>": the parsed tree
     // would take many times the text.
+    constexpr std::size_t element_limit = std::size_t{16} << 20; // the XML reader's
     std::string elements = "<Ableton MinorVersion=\"11.0_433\">";
-    for (std::size_t i = 0; i < xml_element_limit; ++i) {
+    for (std::size_t i = 0; i < element_limit; ++i) {
         elements += "<a/>";
     }
     elements += "</Ableton>";
