@@ -399,12 +399,14 @@ std::expected<HoldingFolder::Move, std::string> HoldingFolder::plan_restore(cons
     return move;
 }
 
-std::vector<std::expected<void, std::string>> HoldingFolder::hold(const std::vector<std::string>& originals)
+std::vector<std::expected<void, std::string>>
+HoldingFolder::plan_and_run(const std::vector<std::string>& originals,
+                            const std::function<std::expected<Move, std::string>(const std::string&)>& plan)
 {
     std::vector<std::expected<void, std::string>> results(originals.size());
     std::vector<Move> moves;
     for (std::size_t i = 0; i < originals.size(); ++i) {
-        auto planned = plan_hold(originals[i]);
+        auto planned = plan(originals[i]);
         if (!planned) {
             results[i] = std::unexpected(planned.error());
             continue;
@@ -416,25 +418,19 @@ std::vector<std::expected<void, std::string>> HoldingFolder::hold(const std::vec
     return results;
 }
 
+std::vector<std::expected<void, std::string>> HoldingFolder::hold(const std::vector<std::string>& originals)
+{
+    return plan_and_run(originals, [this](const std::string& original) { return plan_hold(original); });
+}
+
 std::vector<std::expected<void, std::string>>
 HoldingFolder::restore(const std::vector<std::string>& originals)
 {
-    std::vector<std::expected<void, std::string>> results(originals.size());
-    std::vector<Move> moves;
     std::set<std::string> seen;
-    for (std::size_t i = 0; i < originals.size(); ++i) {
-        auto planned = seen.insert(originals[i]).second
-                           ? plan_restore(originals[i])
-                           : refused(shown(originals[i]) + ": not restored: named twice");
-        if (!planned) {
-            results[i] = std::unexpected(planned.error());
-            continue;
-        }
-        planned->index = i;
-        moves.push_back(std::move(*planned));
-    }
-    run(moves, results);
-    return results;
+    return plan_and_run(originals, [this, &seen](const std::string& original) {
+        return seen.insert(original).second ? plan_restore(original)
+                                            : refused(shown(original) + ": not restored: named twice");
+    });
 }
 
 std::expected<void, std::string> HoldingFolder::hold(const std::string& original)

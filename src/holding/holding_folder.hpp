@@ -107,6 +107,10 @@ private:
     void step(std::string_view name) const;
     std::expected<Move, std::string> plan_hold(const std::string& original);
     std::expected<Move, std::string> plan_restore(const std::string& original);
+    // Plans each original, then moves those planned together; one result each.
+    std::vector<std::expected<void, std::string>>
+    plan_and_run(const std::vector<std::string>& originals,
+                 const std::function<std::expected<Move, std::string>(const std::string&)>& plan);
     void run(std::vector<Move>& moves, std::vector<std::expected<void, std::string>>& results);
     void run_renames(std::vector<Move*>& moves);
     void run_copies(std::vector<Move*>& moves);

@@ -395,22 +395,18 @@ std::expected<void, std::string> fill_node(const Place& from, const Place& to)
     return finish_node(to, *source);
 }
 
-std::expected<void, std::string> collect_files(const Place& place, std::size_t limit,
-                                               std::vector<Place>& files)
+// Visits the node at `place` and, below a folder, every node inside it in
+// name order; links are visited, never followed.
+template <typename Visit> std::expected<void, std::string> each_node(const Place& place, const Visit& visit)
 {
     auto found = existing_node(place);
     if (!found) {
         return std::unexpected(found.error());
     }
-    if (found->is_link()) {
-        return {};
+    if (auto visited = visit(place, *found); !visited) {
+        return visited;
     }
-    if (!found->is_folder()) {
-        if (files.size() >= limit) {
-            return std::unexpected(place.shown + ": more than " + std::to_string(limit) +
-                                   " files in one entry, more than any plug-in holds");
-        }
-        files.push_back(place);
+    if (found->is_link() || !found->is_folder()) {
         return {};
     }
     auto names = sorted_names(place);
@@ -418,70 +414,62 @@ std::expected<void, std::string> collect_files(const Place& place, std::size_t l
         return std::unexpected(names.error());
     }
     for (const std::wstring& name : *names) {
-        if (auto added = collect_files(place.child(name), limit, files); !added) {
-            return added;
+        if (auto walked = each_node(place.child(name), visit); !walked) {
+            return walked;
         }
     }
     return {};
 }
 
+bool is_plain_file(const Node& node)
+{
+    return !node.is_link() && !node.is_folder();
+}
+
+std::expected<void, std::string> collect_files(const Place& place, std::size_t limit,
+                                               std::vector<Place>& files)
+{
+    return each_node(place,
+                     [limit, &files](const Place& at, const Node& node) -> std::expected<void, std::string> {
+                         if (!is_plain_file(node)) {
+                             return {};
+                         }
+                         if (files.size() >= limit) {
+                             return std::unexpected(at.shown + ": more than " + std::to_string(limit) +
+                                                    " files in one entry, more than any plug-in holds");
+                         }
+                         files.push_back(at);
+                         return {};
+                     });
+}
+
 std::expected<void, std::string> collect_needs(const Place& place, TreeNeeds& needs)
 {
-    auto found = existing_node(place);
-    if (!found) {
-        return std::unexpected(found.error());
-    }
-    if (found->is_link()) {
-        needs.reparse_point = needs.reparse_point.value_or(place.shown);
-        return {};
-    }
-    if (!found->is_folder()) {
-        if (found->links > 1) {
-            needs.hard_link = needs.hard_link.value_or(place.shown);
-        }
-        if (!named_streams(place).empty()) {
-            needs.stream = needs.stream.value_or(place.shown);
+    return each_node(place, [&needs](const Place& at, const Node& node) -> std::expected<void, std::string> {
+        if (node.is_link()) {
+            needs.reparse_point = needs.reparse_point.value_or(at.shown);
+        } else if (!node.is_folder()) {
+            if (node.links > 1) {
+                needs.hard_link = needs.hard_link.value_or(at.shown);
+            }
+            if (!named_streams(at).empty()) {
+                needs.stream = needs.stream.value_or(at.shown);
+            }
         }
         return {};
-    }
-    auto names = sorted_names(place);
-    if (!names) {
-        return std::unexpected(names.error());
-    }
-    for (const std::wstring& name : *names) {
-        if (auto added = collect_needs(place.child(name), needs); !added) {
-            return added;
-        }
-    }
-    return {};
+    });
 }
 
 std::expected<void, std::string>
 add_sizes(const Place& place, std::set<std::pair<std::uint64_t, std::uint64_t>>& seen, std::uint64_t& total)
 {
-    auto found = existing_node(place);
-    if (!found) {
-        return std::unexpected(found.error());
-    }
-    if (found->is_link()) {
-        return {};
-    }
-    if (!found->is_folder()) {
-        if (found->links <= 1 || seen.emplace(found->volume, found->file_id).second) {
-            total += found->size;
-        }
-        return {};
-    }
-    auto names = sorted_names(place);
-    if (!names) {
-        return std::unexpected(names.error());
-    }
-    for (const std::wstring& name : *names) {
-        if (auto added = add_sizes(place.child(name), seen, total); !added) {
-            return added;
-        }
-    }
-    return {};
+    return each_node(
+        place, [&seen, &total](const Place&, const Node& node) -> std::expected<void, std::string> {
+            if (is_plain_file(node) && (node.links <= 1 || seen.emplace(node.volume, node.file_id).second)) {
+                total += node.size;
+            }
+            return {};
+        });
 }
 
 } // namespace
